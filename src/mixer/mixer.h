@@ -1,0 +1,10 @@
+#pragma once
+// The mixer engine: inputs to output channels every 5 ms.
+#include <cstdint>
+
+enum { NUM_OUT_CHANNELS = 16 };
+
+extern int32_t Channels[NUM_OUT_CHANNELS];
+
+void MIXER_Init();
+void MIXER_CalcChannels();

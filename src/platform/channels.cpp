@@ -1,0 +1,302 @@
+#include "platform/channels.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/model.h"
+#include "config/tx.h"
+#include "controls/inputs.h"
+#include "mixer/mixer.h"
+#include "platform/lcd.h"
+#include "platform/target.h"
+
+const char *const tx_stick_names[NUM_STICKS] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
+
+namespace {
+
+// Switch counters in the order of the hardware record.
+enum { SW_RUD_DR, SW_AIL_DR, SW_ELE_DR, SW_GEAR, SW_MIX, SW_FMODE, SW_HOLD, SW_TRN };
+// Stick slots: right vertical, left horizontal, left vertical, right horizontal.
+enum { STICK_RIGHT_V, STICK_LEFT_H, STICK_LEFT_V, STICK_RIGHT_H };
+
+enum { MAX_HELD_KEYS = 16 };
+
+struct Controls {
+    uint32_t buttons; // bit n - 1 while key n is held
+    int32_t sticks[NUM_STICKS];
+    int32_t knobs[NUM_KNOBS];
+    int32_t switches[NUM_SWITCHES];
+    bool power;
+    bool pen_down;
+    uint16_t pen_x, pen_y;
+    bool sticks_pending;
+    // The key bit each held host key set, so that its release clears that
+    // bit whatever happened to Shift in between.
+    struct {
+        int keycode;
+        int key;
+    } held[MAX_HELD_KEYS];
+};
+Controls controls;
+
+TouchCalibration calibration = {65536, 65536, 0, 0};
+
+// Stick slot of physical inputs 1...4.
+constexpr int stick_of_input[NUM_STICKS] = {STICK_RIGHT_H, STICK_LEFT_V, STICK_RIGHT_V,
+                                            STICK_LEFT_H};
+
+struct SwitchInputs {
+    int first_input;
+    int positions;
+    int counter;
+};
+constexpr SwitchInputs switch_inputs[NUM_SWITCHES] = {
+    {11, 3, SW_RUD_DR}, {14, 3, SW_ELE_DR}, {17, 3, SW_AIL_DR}, {20, 2, SW_GEAR},
+    {22, 3, SW_MIX},    {25, 3, SW_FMODE},  {28, 2, SW_HOLD},   {30, 2, SW_TRN},
+};
+
+// Host key code of each transmitter key, by key number - 1.
+constexpr int key_codes[NUM_KEYS] = {
+    'A',
+    'Q',
+    'D',
+    'E',
+    'S',
+    'W',
+    'F',
+    'R',
+    'G',
+    'T',
+    'H',
+    'Y',
+    HOSTKEY_LEFT,
+    HOSTKEY_RIGHT,
+    HOSTKEY_DOWN,
+    HOSTKEY_UP,
+    HOSTKEY_RETURN,
+    HOSTKEY_ESCAPE,
+};
+
+struct AnalogKey {
+    int keycode;
+    int input; // 1...10
+    int step;
+};
+constexpr AnalogKey analog_keys[] = {
+    {'q', 2, +1}, {'a', 2, -1}, {'w', 4, +1}, {'s', 4, -1},  {'e', 3, +1},
+    {'d', 3, -1}, {'r', 1, +1}, {'f', 1, -1}, {'o', 5, +1},  {'l', 5, -1},
+    {'p', 6, +1}, {';', 6, -1}, {'t', 7, +1}, {'g', 7, -1},  {'y', 8, +1},
+    {'h', 8, -1}, {'u', 9, +1}, {'j', 9, -1}, {'i', 10, +1}, {'k', 10, -1},
+};
+
+struct SwitchKey {
+    int keycode;
+    int counter;
+};
+constexpr SwitchKey switch_keys[] = {
+    {'x', SW_RUD_DR}, {'c', SW_ELE_DR}, {'v', SW_AIL_DR}, {'z', SW_GEAR},
+    {'b', SW_MIX},    {'n', SW_FMODE},  {'m', SW_HOLD},   {',', SW_TRN},
+};
+
+int32_t *analog_slot(int input) {
+    if (input >= 1 && input <= NUM_STICKS) return &controls.sticks[stick_of_input[input - 1]];
+    if (input > NUM_STICKS && input <= NUM_STICKS + NUM_KNOBS)
+        return &controls.knobs[input - NUM_STICKS - 1];
+    return nullptr;
+}
+
+int32_t read_switch(int input) {
+    for (const auto &sw : switch_inputs) {
+        if (input < sw.first_input || input >= sw.first_input + sw.positions) continue;
+        int position = controls.switches[sw.counter] % sw.positions;
+        return position == input - sw.first_input ? 10000 : -10000;
+    }
+    return 0;
+}
+
+bool is_power_key(int c) {
+    return c == '\\' || c == '\'';
+}
+
+void remember_key(int keycode, int key) {
+    for (auto &h : controls.held) {
+        if (h.keycode == keycode || h.keycode == 0) {
+            h = {keycode, key};
+            return;
+        }
+    }
+}
+
+// The key bit a host key set when it went down, forgotten as it is returned.
+int take_remembered_key(int keycode) {
+    for (auto &h : controls.held) {
+        if (h.keycode == keycode && keycode != 0) {
+            int key = h.key;
+            h = {0, 0};
+            return key;
+        }
+    }
+    return -1;
+}
+
+int lookup_key(const char *text, int keycode, bool shift) {
+    int key = get_button((unsigned char)(text ? text[0] : 0), shift);
+    return key >= 0 ? key : get_button(keycode, shift);
+}
+
+void move_control(int keycode) {
+    for (const auto &k : analog_keys) {
+        if (k.keycode != keycode) continue;
+        int32_t *pos = analog_slot(k.input);
+        int32_t next = *pos + k.step;
+        if (next >= 0 && next <= STICK_STEPS) *pos = next;
+        return;
+    }
+    for (const auto &k : switch_keys) {
+        if (k.keycode != keycode) continue;
+        controls.switches[k.counter] = (controls.switches[k.counter] + 1) % 6;
+        return;
+    }
+    if (is_power_key(keycode)) controls.power = true;
+}
+
+uint16_t calibrate(int v, int32_t scale, int32_t offset) {
+    return (uint16_t)((int64_t)v * scale / 65536 + offset);
+}
+
+int clamp(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+} // namespace
+
+int32_t CHAN_ReadInput(int input) {
+    if (const int32_t *pos = analog_slot(input)) return *pos * 2000 - 10000;
+    return read_switch(input);
+}
+
+int32_t CHAN_ReadRawInput(int input) {
+    return CHAN_ReadInput(input);
+}
+
+void CHAN_Init() {}
+
+uint32_t ScanButtons() {
+    return controls.buttons;
+}
+
+int SPITouch_IRQ() {
+    return controls.pen_down;
+}
+
+TouchPoint SPITouch_GetCoords() {
+    return {controls.pen_x, controls.pen_y};
+}
+
+void SPITouch_Calibrate(int32_t xscale, int32_t yscale, int32_t xoffset, int32_t yoffset) {
+    calibration = {xscale, yscale, xoffset, yoffset};
+}
+
+void SPITouch_Init() {}
+
+void set_stick_positions() {
+    for (auto &s : controls.sticks) s = STICK_STEPS / 2;
+    if (Transmitter.mode == 1 || Transmitter.mode == 3) controls.sticks[STICK_RIGHT_V] = 0;
+    if (Transmitter.mode == 2 || Transmitter.mode == 4) controls.sticks[STICK_LEFT_V] = 0;
+    for (auto &k : controls.knobs) k = STICK_STEPS / 2;
+    controls.sticks_pending = false;
+}
+
+int PWR_CheckPowerSwitch() {
+    TARGET().process_events(false);
+    return controls.power;
+}
+
+void PWR_Shutdown() {
+    TARGET().exit(0);
+}
+
+void PWR_Sleep() {
+    TARGET().sleep();
+}
+
+int get_button(int code, bool shift) {
+    if (shift && code > 96) code -= 32;
+    for (int i = 0; i < NUM_KEYS; i++)
+        if (key_codes[i] == code) return i;
+    return -1;
+}
+
+void EMU_Reset() {
+    controls = Controls{};
+    calibration = {65536, 65536, 0, 0};
+}
+
+void EMU_SetSticksPending() {
+    controls.sticks_pending = true;
+}
+
+bool EMU_SticksPending() {
+    return controls.sticks_pending;
+}
+
+void EMU_HostKey(bool down, const char *text, int keycode, bool shift) {
+    if (!down) {
+        int key = take_remembered_key(keycode);
+        if (key < 0) key = lookup_key(text, keycode, shift);
+        if (key >= 0) controls.buttons &= ~(1u << key);
+        return;
+    }
+    int key = lookup_key(text, keycode, shift);
+    if (key >= 0) {
+        controls.buttons |= 1u << key;
+        remember_key(keycode, key);
+    } else if (text && text[0] && !text[1] && is_power_key(text[0])) {
+        controls.power = true;
+    } else {
+        move_control(keycode);
+    }
+}
+
+void EMU_SetKey(int key, bool down) {
+    if (key < 1 || key > NUM_KEYS) return;
+    if (down)
+        controls.buttons |= 1u << (key - 1);
+    else
+        controls.buttons &= ~(1u << (key - 1));
+}
+
+void EMU_Mouse(bool down, int window_x, int window_y) {
+    controls.pen_down = down;
+    if (!down) return;
+    int x = clamp(window_x, 0, LCD_WIDTH - 1);
+    int y = clamp(window_y - image_ypos, 0, LCD_HEIGHT - 1);
+    controls.pen_x = calibrate(x, calibration.xscale, calibration.xoffset);
+    controls.pen_y = calibrate(y, calibration.yscale, calibration.yoffset);
+}
+
+void EMU_PressPower() {
+    controls.power = true;
+}
+
+void EMU_ReadoutLabel(int n, char *buf, size_t len) {
+    if (n < NUM_STICKS)
+        snprintf(buf, len, "%s", tx_stick_names[n]);
+    else if (n < NUM_INPUTS)
+        INPUT_SourceName(buf, len, (unsigned)(n + 1));
+    else
+        snprintf(buf, len, "Ch%d", n - NUM_INPUTS + 1);
+}
+
+void EMU_ReadoutValue(int n, char *buf, size_t len) {
+    int32_t v = n < NUM_INPUTS ? CHAN_ReadInput(n + 1) : Channels[n - NUM_INPUTS];
+    snprintf(buf, len, "%6.2f%%", (double)v * 100 / 10000);
+}
+
+void EMU_Close(bool save) {
+    if (save) {
+        CONFIG_SaveModelIfNeeded();
+        CONFIG_SaveTxIfNeeded();
+    }
+    TARGET().exit(0);
+}

@@ -1,0 +1,89 @@
+#include "platform/clock.h"
+
+#include <cstdio>
+
+#include "mixer/mixer.h"
+#include "platform/channels.h"
+#include "platform/target.h"
+
+std::atomic<uint8_t> priority_ready;
+std::atomic<uint8_t> timer_enable;
+uint32_t msec_cbtime[NUM_MSEC_CALLBACKS];
+
+static uint16_t (*timer_callback)();
+
+uint32_t CLOCK_getms() {
+    return TARGET().now_ms();
+}
+
+void CLOCK_Init() {
+    timer_callback = nullptr;
+    if (!TARGET().start_tick()) {
+        printf("Couldn't start timer\n");
+        fflush(stdout);
+        TARGET().exit(1);
+    }
+}
+
+void CLOCK_StartTimer(unsigned delay, uint16_t (*cb)()) {
+    timer_callback = cb;
+    msec_cbtime[TIMER_PROTOCOL] = CLOCK_getms() + delay;
+    timer_enable.fetch_or(1 << TIMER_PROTOCOL);
+}
+
+void CLOCK_StopTimer() {
+    timer_enable.fetch_and((uint8_t) ~(1 << TIMER_PROTOCOL));
+}
+
+void CLOCK_SetMsecCallback(int index, uint32_t period) {
+    msec_cbtime[index] = CLOCK_getms() + period;
+    timer_enable.fetch_or((uint8_t)(1 << index));
+}
+
+void CLOCK_ClearMsecCallback(int index) {
+    timer_enable.fetch_and((uint8_t) ~(1 << index));
+}
+
+void CLOCK_StartWatchdog() {}
+
+void CLOCK_ResetWatchdog() {
+    TARGET().safe_point();
+    if (EMU_SticksPending()) set_stick_positions();
+}
+
+void CLOCK_WaitStep() {
+    TARGET().busy_wait();
+}
+
+void CLOCK_SafePoint() {
+    TARGET().safe_point();
+}
+
+void CLOCK_ClearPriority(uint8_t bits) {
+    priority_ready.fetch_and((uint8_t)~bits);
+}
+
+void medium_priority_cb() {
+    MIXER_CalcChannels();
+}
+
+static bool enabled(int index) {
+    return timer_enable.load() & (1 << index);
+}
+
+void ALARMhandler() {
+    if (timer_callback && enabled(TIMER_PROTOCOL) &&
+        CLOCK_Reached(CLOCK_getms(), msec_cbtime[TIMER_PROTOCOL])) {
+        uint16_t next = timer_callback();
+        msec_cbtime[TIMER_PROTOCOL] += next;
+    }
+    if (enabled(MEDIUM_PRIORITY) && CLOCK_Reached(CLOCK_getms(), msec_cbtime[MEDIUM_PRIORITY])) {
+        medium_priority_cb();
+        priority_ready.fetch_or(1 << MEDIUM_PRIORITY);
+        msec_cbtime[MEDIUM_PRIORITY] += MEDIUM_PRIORITY_MSEC;
+    }
+    if (enabled(LOW_PRIORITY) && CLOCK_Reached(CLOCK_getms(), msec_cbtime[LOW_PRIORITY])) {
+        priority_ready.fetch_or(1 << LOW_PRIORITY);
+        msec_cbtime[LOW_PRIORITY] += LOW_PRIORITY_MSEC;
+    }
+}

@@ -1,0 +1,376 @@
+// The script driver: commands run whenever the firmware sleeps or busy-waits,
+// and time moves only through `wait` (and the commands built on it).
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "config/language.h"
+#include "controls/inputs.h"
+#include "mixer/mixer.h"
+#include "platform/channels.h"
+#include "platform/clock.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/image_file.h"
+#include "platform/headless/virtual_time.h"
+#include "platform/lcd.h"
+#include "platform/target.h"
+
+namespace {
+
+// The virtual clock starts a minute before it wraps, so that every run
+// crosses the 32-bit wrap early.
+constexpr uint32_t START_MS = 0u - 60000u;
+constexpr int64_t START_UNIX_TIME = 1767225600; // 2026-01-01 00:00:00 UTC
+enum { SLEEP_MS = 100, HOSTKEY_MS = 50, MAX_TEXT_ENTRIES = 100000 };
+
+enum class Op {
+    Wait,
+    Key,     // a = key number, b = down
+    HostKey, // text, a = key code, b = down, c = shift
+    Touch,   // a, b = screen point
+    Untouch,
+    Screenshot,
+    PrintChannels,
+    PrintInputs,
+    PrintTexts,
+    Power,
+    Close, // a = save
+};
+
+struct Command {
+    Op op = Op::Wait;
+    int a = 0, b = 0, c = 0;
+    std::string text;
+    int line = 0;
+
+    Command() = default;
+    Command(Op o, int a_ = 0, int b_ = 0) : op(o), a(a_), b(b_) {}
+};
+
+struct TextEntry {
+    int x, y;
+    std::string text;
+};
+
+struct Driver {
+    FILE *in = nullptr;
+    bool lazy = false; // commands read as they are needed (standard input)
+    int line = 0;
+    std::deque<Command> queue;
+    uint32_t budget = 0; // ms of emulated time left in the current wait
+    bool powering = false;
+    bool no_timer = false;
+    WavWriter wav{};
+    bool wav_open = false;
+    std::deque<TextEntry> texts;
+};
+Driver drv;
+
+[[noreturn]] void script_error(int line, const char *what, const std::string &text) {
+    fprintf(stderr, "script line %d: %s: %s\n", line, what, text.c_str());
+    exit(HEADLESS_EXIT_SCRIPT_ERROR);
+}
+
+bool parse_int(const std::string &word, int *value) {
+    if (word.empty()) return false;
+    char *end;
+    long v = strtol(word.c_str(), &end, 10);
+    if (*end || v < 0 || v > 1000000000) return false;
+    *value = (int)v;
+    return true;
+}
+
+int key_number(const std::string &name) {
+    CONFIG_EnableLanguage(0);
+    int found = 0;
+    for (unsigned k = 1; k <= NUM_KEYS && !found; k++)
+        if (strcasecmp(INPUT_ButtonName(k), name.c_str()) == 0) found = (int)k;
+    CONFIG_EnableLanguage(1);
+    return found;
+}
+
+// A host key as the window's key handler receives it: its text and code.
+bool host_key(const std::string &spec, Command *cmd) {
+    static constexpr struct {
+        const char *name;
+        int code;
+        const char *text;
+    } named[] = {
+        {"Left", HOSTKEY_LEFT, ""},       {"Right", HOSTKEY_RIGHT, ""},
+        {"Up", HOSTKEY_UP, ""},           {"Down", HOSTKEY_DOWN, ""},
+        {"Return", HOSTKEY_RETURN, "\r"}, {"Escape", HOSTKEY_ESCAPE, "\x1b"},
+    };
+    for (const auto &n : named) {
+        if (spec == n.name) {
+            cmd->a = n.code;
+            cmd->text = n.text;
+            return true;
+        }
+    }
+    std::string key = spec;
+    if (key.rfind("shift+", 0) == 0) {
+        cmd->c = 1;
+        key = key.substr(6);
+    }
+    if (key.size() != 1 || !isprint((unsigned char)key[0]) || key[0] == ' ') return false;
+    char ch = (char)tolower((unsigned char)key[0]);
+    cmd->a = ch;
+    cmd->text = std::string(1, cmd->c ? (char)toupper((unsigned char)ch) : ch);
+    return true;
+}
+
+std::vector<std::string> split(const char *line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char *p = line;; p++) {
+        if (*p == '#' || *p == '\0' || isspace((unsigned char)*p)) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+            if (*p == '#' || *p == '\0') break;
+        } else {
+            word += *p;
+        }
+    }
+    return words;
+}
+
+// Appends the commands of one script line; a malformed line ends the run.
+void parse_line(const char *text, int line, std::deque<Command> &out) {
+    std::vector<std::string> w = split(text);
+    if (w.empty()) return;
+    auto fail = [&](const char *what) { script_error(line, what, text); };
+    auto add = [&](Command c) {
+        c.line = line;
+        out.push_back(c);
+    };
+    const std::string &op = w[0];
+    size_t n = w.size();
+    if (op == "wait" && n == 2) {
+        Command c{Op::Wait};
+        if (!parse_int(w[1], &c.a)) fail("bad time");
+        add(c);
+    } else if ((op == "press" || op == "release") && n == 2) {
+        int key = key_number(w[1]);
+        if (!key) fail("unknown key");
+        add({Op::Key, key, op == "press"});
+    } else if (op == "hold" && n == 3) {
+        int key = key_number(w[1]), ms;
+        if (!key) fail("unknown key");
+        if (!parse_int(w[2], &ms)) fail("bad time");
+        add({Op::Key, key, 1});
+        add({Op::Wait, ms});
+        add({Op::Key, key, 0});
+    } else if (op == "hostkey" && n == 2) {
+        Command down{Op::HostKey};
+        if (!host_key(w[1], &down)) fail("unknown host key");
+        down.b = 1;
+        Command up = down;
+        up.b = 0;
+        add(down);
+        add({Op::Wait, HOSTKEY_MS});
+        add(up);
+        add({Op::Wait, HOSTKEY_MS});
+    } else if (op == "touch" && n == 3) {
+        Command c{Op::Touch};
+        if (!parse_int(w[1], &c.a) || !parse_int(w[2], &c.b) || c.a >= LCD_WIDTH ||
+            c.b >= LCD_HEIGHT)
+            fail("bad screen point");
+        add(c);
+    } else if (op == "untouch" && n == 1) {
+        add({Op::Untouch});
+    } else if (op == "screenshot" && n == 2) {
+        Command c{Op::Screenshot};
+        c.text = w[1];
+        add(c);
+    } else if (op == "print" && n == 2 && w[1] == "channels") {
+        add({Op::PrintChannels});
+    } else if (op == "print" && n == 2 && w[1] == "inputs") {
+        add({Op::PrintInputs});
+    } else if (op == "print" && n == 2 && w[1] == "texts") {
+        add({Op::PrintTexts});
+    } else if (op == "power" && n == 1) {
+        add({Op::Power});
+    } else if (op == "close" && n == 2 && (w[1] == "save" || w[1] == "exit")) {
+        add({Op::Close, w[1] == "save"});
+    } else {
+        fail("unknown command");
+    }
+}
+
+bool read_line(std::string &line) {
+    line.clear();
+    int ch;
+    while ((ch = fgetc(drv.in)) != EOF && ch != '\n') line += (char)ch;
+    if (ch == EOF && line.empty()) return false;
+    drv.line++;
+    return true;
+}
+
+bool next_command(Command &cmd) {
+    std::string line;
+    while (drv.queue.empty() && drv.lazy && read_line(line))
+        parse_line(line.c_str(), drv.line, drv.queue);
+    if (drv.queue.empty()) return false;
+    cmd = drv.queue.front();
+    drv.queue.pop_front();
+    return true;
+}
+
+void print_texts() {
+    for (const auto &t : drv.texts) {
+        std::string quoted;
+        for (char ch : t.text) {
+            if (ch == '"' || ch == '\\') quoted += '\\';
+            if (ch == '\n')
+                quoted += "\\n";
+            else
+                quoted += ch;
+        }
+        printf("text %d %d \"%s\"\n", t.x, t.y, quoted.c_str());
+    }
+    drv.texts.clear();
+}
+
+// Runs one command; true when it was an input event that wakes the firmware.
+bool execute(const Command &cmd) {
+    switch (cmd.op) {
+    case Op::Wait: drv.budget = (uint32_t)cmd.a; return false;
+    case Op::Key: EMU_SetKey(cmd.a, cmd.b); return true;
+    case Op::HostKey: EMU_HostKey(cmd.b, cmd.text.c_str(), cmd.a, cmd.c); return true;
+    case Op::Touch: EMU_Mouse(true, cmd.a, cmd.b + image_ypos); return true;
+    case Op::Untouch: EMU_Mouse(false, 0, 0); return true;
+    case Op::Screenshot:
+        if (!IMAGE_WritePng(cmd.text.c_str(), lcd.image, LCD_WIDTH, LCD_HEIGHT))
+            script_error(cmd.line, "cannot write screenshot", cmd.text);
+        return false;
+    case Op::PrintChannels:
+        printf("channels:");
+        for (int32_t v : Channels) printf(" %d", v);
+        printf("\n");
+        return false;
+    case Op::PrintInputs:
+        printf("inputs:");
+        for (int i = 1; i <= NUM_INPUTS; i++) printf(" %d", CHAN_ReadInput(i));
+        printf("\n");
+        return false;
+    case Op::PrintTexts: print_texts(); return false;
+    case Op::Power:
+        drv.powering = true;
+        EMU_PressPower();
+        return true;
+    case Op::Close: fflush(stdout); EMU_Close(cmd.a);
+    }
+    return false;
+}
+
+// Runs commands until one wakes the firmware or a wait gives it time.
+// The end of the script closes the window without saving.
+bool run_commands() {
+    while (!drv.powering && drv.budget == 0) {
+        Command cmd;
+        if (!next_command(cmd)) {
+            fflush(stdout);
+            EMU_Close(false);
+        }
+        if (execute(cmd)) {
+            fflush(stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+void step_ms() {
+    VTIME_Advance(1);
+    if (drv.budget) drv.budget--;
+}
+
+void headless_busy_wait() {
+    run_commands();
+    step_ms();
+}
+
+void headless_sleep() {
+    for (int slept = 0; slept < SLEEP_MS; slept++) {
+        if (run_commands()) return;
+        step_ms();
+    }
+}
+
+void write_wav(const float *stereo, unsigned frames) {
+    WAV_Append(&drv.wav, stereo, frames);
+}
+
+[[noreturn]] void headless_exit(int code) {
+    fflush(stdout);
+    if (drv.wav_open && !WAV_Close(&drv.wav)) {
+        fprintf(stderr, "cannot write %s\n", drv.wav.path);
+        if (code == 0) code = HEADLESS_EXIT_SCRIPT_ERROR;
+    }
+    exit(code);
+}
+
+void text_drawn(int x, int y, const char *text) {
+    if (drv.texts.size() >= MAX_TEXT_ENTRIES) drv.texts.pop_front();
+    drv.texts.push_back({x, y, text});
+}
+
+bool start_tick() {
+    return !drv.no_timer && VTIME_StartTick();
+}
+void nothing() {}
+void no_events(bool) {}
+
+const Target headless_target = {
+    .now_ms = VTIME_Now,
+    .unix_time = VTIME_UnixTime,
+    .start_tick = start_tick,
+    .safe_point = nothing,
+    .busy_wait = headless_busy_wait,
+    .sleep = headless_sleep,
+    .process_events = no_events,
+    .open_window = nothing,
+    .show_lcd = nothing,
+    .text_drawn = text_drawn,
+    .usleep = VTIME_Usleep,
+    .audio_init = VTIME_AudioInit,
+    .audio_start = VTIME_AudioStart,
+    .audio_stop = VTIME_AudioStop,
+    .exit = headless_exit,
+};
+
+} // namespace
+
+bool HEADLESS_Install(const HeadlessOptions &options) {
+    VTIME_Reset(START_MS, START_UNIX_TIME);
+    TARGET_Install(&headless_target);
+    drv.no_timer = options.no_timer;
+    if (!options.script || strcmp(options.script, "-") == 0) {
+        drv.in = stdin;
+        drv.lazy = true;
+    } else {
+        drv.in = fopen(options.script, "r");
+        if (!drv.in) {
+            fprintf(stderr, "cannot read script %s\n", options.script);
+            return false;
+        }
+        std::string line;
+        while (read_line(line)) parse_line(line.c_str(), drv.line, drv.queue);
+        fclose(drv.in);
+        drv.in = nullptr;
+    }
+    if (options.wav) {
+        if (!WAV_Open(&drv.wav, options.wav)) {
+            fprintf(stderr, "cannot write %s\n", options.wav);
+            return false;
+        }
+        drv.wav_open = true;
+        VTIME_SetAudioSink(write_wav);
+    }
+    return true;
+}

@@ -1,0 +1,73 @@
+// The emulator's command line: picks the front end, then powers the
+// transmitter on.
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/headless/headless.h"
+#include "platform/main.h"
+#ifdef ZUVE_WINDOW
+#include "platform/fltk/window.h"
+#endif
+
+namespace {
+
+enum { EXIT_USAGE = 2 };
+
+void usage(FILE *out) {
+    fputs("usage: zuve12 [-C DIR] [--headless [--script FILE] [--wav FILE] [--no-timer]]\n"
+          "  -C DIR         change to DIR first; the firmware uses DIR/filesystem/zuve12\n"
+          "  --headless     run without a window under virtual time, driven by a script\n"
+          "  --script FILE  read commands from FILE (default, or -, standard input)\n"
+          "  --wav FILE     write every tone played to FILE (44100 Hz WAV)\n"
+          "  --no-timer     behave as a host whose tick timer cannot be created\n",
+          out);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bool headless = false;
+    HeadlessOptions options{};
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        bool has_value = i + 1 < argc;
+        if (strcmp(arg, "-C") == 0 && has_value) {
+            const char *dir = argv[++i];
+            if (chdir(dir) != 0) {
+                fprintf(stderr, "zuve12: cannot change to %s\n", dir);
+                return EXIT_USAGE;
+            }
+        } else if (strcmp(arg, "--headless") == 0) {
+            headless = true;
+        } else if (strcmp(arg, "--script") == 0 && has_value) {
+            options.script = argv[++i];
+        } else if (strcmp(arg, "--wav") == 0 && has_value) {
+            options.wav = argv[++i];
+        } else if (strcmp(arg, "--no-timer") == 0) {
+            options.no_timer = true;
+        } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+            usage(stdout);
+            return 0;
+        } else {
+            fprintf(stderr, "zuve12: unknown or incomplete option %s\n", arg);
+            usage(stderr);
+            return EXIT_USAGE;
+        }
+    }
+    if (!headless && (options.script || options.wav || options.no_timer)) {
+        fputs("zuve12: --script, --wav and --no-timer need --headless\n", stderr);
+        return EXIT_USAGE;
+    }
+    if (headless) {
+        if (!HEADLESS_Install(options)) return HEADLESS_EXIT_SCRIPT_ERROR;
+    } else {
+#ifdef ZUVE_WINDOW
+        if (!WINDOW_Install()) return EXIT_USAGE;
+#else
+        fputs("zuve12: built without the window; use --headless\n", stderr);
+        return EXIT_USAGE;
+#endif
+    }
+    firmware_main();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The emulated LCD: a 480 x 272 frame buffer written through a pixel stream.
+#include <cstdint>
+
+constexpr int LCD_WIDTH = 480, LCD_HEIGHT = 272, LCD_BYTES_PER_PIXEL = 3;
+constexpr int WINDOW_WIDTH = LCD_WIDTH + 320, WINDOW_HEIGHT = 427;
+constexpr int image_ypos = (WINDOW_HEIGHT - LCD_HEIGHT) / 2;
+
+struct LcdState {
+    uint16_t xstart, xend, ystart, yend; // drawing window; rows are not clipped
+    uint16_t x, y;                       // cursor
+    int8_t dir;                          // row step, +1 or -1
+    bool changed;                        // written since last shown
+    uint8_t image[LCD_HEIGHT * LCD_WIDTH * LCD_BYTES_PER_PIXEL]; // RGB rows, top first
+};
+extern LcdState lcd;
+
+void LCD_Init();
+void LCD_DrawStart(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir);
+void LCD_DrawPixel(uint16_t color);
+void LCD_DrawPixelXY(uint16_t x, uint16_t y, uint16_t color);
+void LCD_DrawStop();
+void LCD_ForceUpdate();
+void LCD_Contrast(unsigned level);
+
+// RGB565 as the frame buffer stores it: the low bits of each byte stay zero.
+struct Rgb {
+    uint8_t r, g, b;
+};
+constexpr Rgb LCD_Expand(uint16_t c) {
+    return {(uint8_t)((c >> 8) & 0xF8), (uint8_t)((c >> 3) & 0xFC), (uint8_t)((c << 3) & 0xFF)};
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Shared helpers: CRC-32, the shift-register generator, strings, the
+// configuration directory and its files.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "config/tx.h"
+
+enum { TEMPSTRING_SIZE = 400, DIRENT_NAME_LEN = 12 };
+extern char tempstring[TEMPSTRING_SIZE];
+
+uint32_t Crc(const void *buffer, size_t size);
+void update_lfsr(uint32_t *state, uint8_t byte);
+uint32_t rand32_r(uint32_t *state, uint8_t byte);
+uint32_t rand32();
+size_t strlcpy(char *dst, const char *src, size_t size);
+void tempstring_cpy(const char *src);
+int exact_atoi(const char *str);
+int fexists(const char *path);
+void wait_press();
+void wait_release();
+[[noreturn]] void USB_Connect();
+
+// The configuration directory below the start directory.
+int FS_Mount();
+int FS_OpenDir(const char *path);
+int FS_ReadDir(char *name); // name holds DIRENT_NAME_LEN + 1 bytes
+void FS_CloseDir();
+void fempty(FILE *fh);
+
+// Replacing a file so that a crash mid-write leaves the old one intact:
+// write to a temporary file beside it, then commit (flush, sync, rename).
+struct ReplaceFile {
+    FILE *fh;
+    char path[128];
+    char tmp[136];
+};
+FILE *FS_ReplaceBegin(ReplaceFile *rf, const char *path);
+// 1 when every write, the close and the rename succeeded; else the old
+// file is untouched and 0 is returned.
+int FS_ReplaceCommit(ReplaceFile *rf);
+
+void MCU_InitModules();
+int MCU_SetPin(mcu_pin *pin, const char *text);
+int MCU_SerialNumber(uint8_t *buffer, int length);

@@ -1,0 +1,115 @@
+// Stand-ins for operations the start-up and main loop call before the
+// modules that own them exist. Each does nothing or gives the neutral
+// answer; each group goes away when its module is written.
+#include "config/display.h"
+#include "config/language.h"
+#include "config/model.h"
+#include "config/tx.h"
+#include "controls/buttons.h"
+#include "controls/inputs.h"
+#include "graphics/lcd_gfx.h"
+#include "graphics/lcd_string.h"
+#include "gui/gui.h"
+#include "mixer/mixer.h"
+#include "pages/pages.h"
+#include "platform/lcd.h"
+#include "protocol/protocol.h"
+#include "services/datalog.h"
+#include "services/music.h"
+#include "services/rtc.h"
+#include "services/telemetry.h"
+#include "services/timer.h"
+
+// controls/inputs
+char *INPUT_SourceName(char *buf, size_t len, unsigned) {
+    if (len) buf[0] = '\0';
+    return buf;
+}
+const char *INPUT_ButtonName(unsigned) {
+    return "";
+}
+void INPUT_CheckChanges() {}
+
+// controls/buttons
+void BUTTON_Handler() {}
+
+// mixer/mixer
+int32_t Channels[NUM_OUT_CHANNELS];
+void MIXER_Init() {}
+void MIXER_CalcChannels() {}
+
+// config/tx
+TransmitterRecord Transmitter;
+uint32_t CONFIG_LoadTx() {
+    return 0;
+}
+int CONFIG_WriteTx() {
+    return 0;
+}
+void CONFIG_SaveTxIfNeeded() {}
+
+// config/model
+int CONFIG_ReadModel(int) {
+    return 0;
+}
+int CONFIG_GetCurrentModel() {
+    return Transmitter.current_model;
+}
+int CONFIG_SaveModelIfNeeded() {
+    return 0;
+}
+
+// config/language
+int CONFIG_ReadLang(unsigned) {
+    return 0;
+}
+void CONFIG_EnableLanguage(int) {}
+const char *_tr(const char *text) {
+    return text;
+}
+
+// config/display
+DisplayStyle Display;
+int CONFIG_ReadDisplay() {
+    return -1;
+}
+
+// graphics/lcd_gfx
+void LCD_Clear(unsigned) {}
+void LCD_DrawUSBLogo(int, int) {}
+
+// graphics/lcd_string
+unsigned LCD_SetFont(unsigned) {
+    return 0;
+}
+void LCD_SetFontColor(uint16_t) {}
+
+// services
+void MUSIC_Play(enum Music) {}
+void TIMER_Update() {}
+void TELEMETRY_Alarm() {}
+void DATALOG_Init() {}
+void DATALOG_Update() {}
+void RTC_Init() {}
+
+// gui/gui
+void GUI_HandleButtons(int) {}
+void GUI_DrawScreen() {
+    LCD_ForceUpdate();
+}
+void GUI_RefreshScreen() {
+    LCD_ForceUpdate();
+}
+void GUI_CheckTouch(TouchPoint, int) {}
+void GUI_TouchRelease() {}
+void GUI_HandleInput(int, int) {}
+
+// pages/pages
+void PAGE_Init() {}
+void PAGE_Event() {}
+void PAGE_Test() {}
+void PAGE_ShowLowBattDialog() {}
+
+// protocol/protocol
+void PROTOCOL_InitModules() {}
+void PROTOCOL_CheckDialogs() {}

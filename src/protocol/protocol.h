@@ -1,0 +1,4 @@
+#pragma once
+// The protocol table and life cycle.
+void PROTOCOL_InitModules();
+void PROTOCOL_CheckDialogs();

@@ -1,0 +1,3 @@
+#pragma once
+// Real-time clock and date formats.
+void RTC_Init();

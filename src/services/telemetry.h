@@ -1,0 +1,3 @@
+#pragma once
+// Telemetry values and alarms.
+void TELEMETRY_Alarm();

@@ -1,0 +1,3 @@
+#pragma once
+// Model timers and the permanent timer.
+void TIMER_Update();

@@ -1,0 +1,43 @@
+#pragma once
+// Temporary directories and files for tests, and runs of the emulator binary.
+#include <string>
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    // Writes a file below the directory, making its parent directories.
+    void write(const std::string &name, const std::string &contents) const;
+
+private:
+    std::string path_;
+};
+
+std::string TEST_ReadFile(const std::string &path);
+
+// Changes into a directory for the life of the object.
+class ChangeDir {
+public:
+    explicit ChangeDir(const std::string &dir);
+    ~ChangeDir();
+
+private:
+    std::string old_;
+};
+
+struct RunResult {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+// Runs the emulator headless in dir with the script text and extra options.
+RunResult TEST_RunHeadless(const std::string &dir, const std::string &script,
+                           const std::string &extra_options = "");
+// A copy of the shipped configuration directory below dir.
+void TEST_CopyShippedConfig(const std::string &dir);

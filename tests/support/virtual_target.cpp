@@ -1,0 +1,55 @@
+#include "support/virtual_target.h"
+
+#include "platform/headless/virtual_time.h"
+#include "platform/target.h"
+
+namespace {
+
+std::vector<DrawnText> texts;
+std::vector<float> samples;
+
+void nothing() {}
+void no_events(bool) {}
+void busy_wait() { VTIME_Advance(1); }
+void sleep() { VTIME_Advance(100); }
+void text_drawn(int x, int y, const char *text) { texts.push_back({x, y, text}); }
+[[noreturn]] void test_exit(int code) { throw TargetExit{code}; }
+void keep_samples(const float *stereo, unsigned frames)
+{
+    for (unsigned i = 0; i < frames; i++) samples.push_back(stereo[2 * i]);
+}
+
+const Target test_target = {
+    .now_ms = VTIME_Now,
+    .unix_time = VTIME_UnixTime,
+    .start_tick = VTIME_StartTick,
+    .safe_point = nothing,
+    .busy_wait = busy_wait,
+    .sleep = sleep,
+    .process_events = no_events,
+    .open_window = nothing,
+    .show_lcd = nothing,
+    .text_drawn = text_drawn,
+    .usleep = VTIME_Usleep,
+    .audio_init = VTIME_AudioInit,
+    .audio_start = VTIME_AudioStart,
+    .audio_stop = VTIME_AudioStop,
+    .exit = test_exit,
+};
+
+} // namespace
+
+void TEST_InstallVirtualTarget(uint32_t start_ms)
+{
+    VTIME_Reset(start_ms, 1767225600);
+    texts.clear();
+    samples.clear();
+    VTIME_SetAudioSink(keep_samples);
+    TARGET_Install(&test_target);
+}
+
+void TEST_Advance(uint32_t ms) { VTIME_Advance(ms); }
+
+const std::vector<DrawnText> &TEST_DrawnTexts() { return texts; }
+
+const std::vector<float> &TEST_AudioSamples() { return samples; }

@@ -1,0 +1,24 @@
+#pragma once
+// A virtual-time target for unit tests: busy-waits advance the clock by one
+// millisecond, sleeps by 100 ms, and the process exit becomes an exception.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TargetExit {
+    int code;
+};
+
+struct DrawnText {
+    int x, y;
+    std::string text;
+};
+
+// Installs the target with the clock at start_ms and the tick stopped.
+void TEST_InstallVirtualTarget(uint32_t start_ms = 0x10000);
+// Runs ms milliseconds of ticks.
+void TEST_Advance(uint32_t ms);
+// Strings drawn since the target was installed.
+const std::vector<DrawnText> &TEST_DrawnTexts();
+// Tone samples (left channel) produced since the target was installed.
+const std::vector<float> &TEST_AudioSamples();
