@@ -221,7 +221,9 @@ void PWR_Sleep() {
 }
 
 int get_button(int code, bool shift) {
-    if (shift && code > 96) code -= 32;
+    // Shift makes a lower-case letter upper-case; other codes (arrows, Return)
+    // stay keys while Shift is held.
+    if (shift && code >= 'a' && code <= 'z') code -= 32;
     for (int i = 0; i < NUM_KEYS; i++)
         if (key_codes[i] == code) return i;
     return -1;

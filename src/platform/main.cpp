@@ -134,24 +134,33 @@ void EventLoop() {
     }
 }
 
-void TOUCH_Handler() {
-    bool pen = SPITouch_IRQ();
-    uint32_t now = CLOCK_getms();
-    TouchPoint point{0, 0};
-    if (pen) {
-        point = SPITouch_GetCoords();
-        if (!pen_down_last) pen_down_long_at = now + LONG_TOUCH_MS;
-    }
+TouchEvent TOUCH_Track(bool pen, uint32_t now) {
+    TouchEvent event = TOUCH_NONE;
     if (pen && !pen_down_last) {
-        AUTODIMMER_Check();
-        GUI_CheckTouch(point, 0);
+        pen_down_long_at = now + LONG_TOUCH_MS;
+        event = TOUCH_PRESS;
     } else if (!pen && pen_down_last) {
-        GUI_TouchRelease();
-    } else if (pen && pen_down_last && (int32_t)(now - pen_down_long_at) > 0) {
-        GUI_CheckTouch(point, 1);
+        event = TOUCH_RELEASE;
+    } else if (pen && (int32_t)(now - pen_down_long_at) > 0) {
         pen_down_long_at += TOUCH_REPEAT_MS;
+        event = TOUCH_REPEAT;
     }
     pen_down_last = pen;
+    return event;
+}
+
+void TOUCH_Handler() {
+    bool pen = SPITouch_IRQ();
+    TouchPoint point = pen ? SPITouch_GetCoords() : TouchPoint{0, 0};
+    switch (TOUCH_Track(pen, CLOCK_getms())) {
+    case TOUCH_PRESS:
+        AUTODIMMER_Check();
+        GUI_CheckTouch(point, 0);
+        break;
+    case TOUCH_REPEAT: GUI_CheckTouch(point, 1); break;
+    case TOUCH_RELEASE: GUI_TouchRelease(); break;
+    case TOUCH_NONE: break;
+    }
 }
 
 uint8_t BATTERY_Check() {

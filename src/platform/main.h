@@ -9,6 +9,10 @@
 void Init();
 void EventLoop();
 void TOUCH_Handler();
+
+// What one pass of the touch handler does with the pen state at time now.
+enum TouchEvent { TOUCH_NONE, TOUCH_PRESS, TOUCH_REPEAT, TOUCH_RELEASE };
+TouchEvent TOUCH_Track(bool pen, uint32_t now);
 uint8_t BATTERY_Check();
 void AUTODIMMER_Init();
 void AUTODIMMER_Check();

@@ -7,7 +7,12 @@ void UART_Initialize() {}
 void Initialize_ButtonMatrix() {}
 void SPIFlash_Init() {}
 void BACKLIGHT_Init() {}
-void BACKLIGHT_Brightness(unsigned) {}
+static unsigned backlight_level;
+static unsigned battery_mv = 5000;
+
+void BACKLIGHT_Brightness(unsigned level) {
+    backlight_level = level;
+}
 void SPI_FlashBlockWriteEnable(unsigned) {}
 void PPMin_TIM_Init() {}
 void PPMin_Start() {}
@@ -27,7 +32,13 @@ void PWM_Stop() {}
 void PPM_Enable(unsigned, volatile uint16_t *, uint8_t) {}
 
 unsigned PWR_ReadVoltage() {
-    return 5000;
+    return battery_mv;
+}
+void EMU_SetBatteryVoltage(unsigned millivolts) {
+    battery_mv = millivolts;
+}
+unsigned EMU_Backlight() {
+    return backlight_level;
 }
 int HID_Write(const int8_t *, int length) {
     return length;

@@ -10,51 +10,47 @@
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir()
-{
+TempDir::TempDir() {
     char pattern[] = "/tmp/zuve12-test-XXXXXX";
     const char *made = mkdtemp(pattern);
     if (!made) abort();
     path_ = made;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
 }
 
-void TempDir::write(const std::string &name, const std::string &contents) const
-{
+void TempDir::write(const std::string &name, const std::string &contents) const {
     fs::path p = fs::path(path_) / name;
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << contents;
 }
 
-std::string TEST_ReadFile(const std::string &path)
-{
+std::string TEST_ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-ChangeDir::ChangeDir(const std::string &dir) : old_(fs::current_path())
-{
+ChangeDir::ChangeDir(const std::string &dir) : old_(fs::current_path()) {
     fs::current_path(dir);
 }
 
-ChangeDir::~ChangeDir() { fs::current_path(old_); }
+ChangeDir::~ChangeDir() {
+    fs::current_path(old_);
+}
 
 RunResult TEST_RunHeadless(const std::string &dir, const std::string &script,
-                           const std::string &extra_options)
-{
+                           const std::string &extra_options) {
     std::string script_path = dir + "/script.txt";
     std::ofstream(script_path) << script;
     std::string out_path = dir + "/stdout.txt", err_path = dir + "/stderr.txt";
     std::string cmd = std::string("'") + ZUVE_BINARY + "' -C '" + dir + "' --headless --script '" +
-                      script_path + "' " + extra_options + " >'" + out_path + "' 2>'" +
-                      err_path + "' </dev/null";
+                      script_path + "' " + extra_options + " >'" + out_path + "' 2>'" + err_path +
+                      "' </dev/null";
     int status = system(cmd.c_str());
     RunResult r;
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -63,8 +59,7 @@ RunResult TEST_RunHeadless(const std::string &dir, const std::string &script,
     return r;
 }
 
-void TEST_CopyShippedConfig(const std::string &dir)
-{
+void TEST_CopyShippedConfig(const std::string &dir) {
     fs::path to = fs::path(dir) / "filesystem";
     fs::create_directories(to);
     fs::copy(fs::path(ZUVE_SOURCE_DIR) / "filesystem" / "zuve12", to / "zuve12",

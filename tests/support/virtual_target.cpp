@@ -10,12 +10,19 @@ std::vector<float> samples;
 
 void nothing() {}
 void no_events(bool) {}
-void busy_wait() { VTIME_Advance(1); }
-void sleep() { VTIME_Advance(100); }
-void text_drawn(int x, int y, const char *text) { texts.push_back({x, y, text}); }
-[[noreturn]] void test_exit(int code) { throw TargetExit{code}; }
-void keep_samples(const float *stereo, unsigned frames)
-{
+void busy_wait() {
+    VTIME_Advance(1);
+}
+void sleep() {
+    VTIME_Advance(100);
+}
+void text_drawn(int x, int y, const char *text) {
+    texts.push_back({x, y, text});
+}
+[[noreturn]] void test_exit(int code) {
+    throw TargetExit{code};
+}
+void keep_samples(const float *stereo, unsigned frames) {
     for (unsigned i = 0; i < frames; i++) samples.push_back(stereo[2 * i]);
 }
 
@@ -39,8 +46,7 @@ const Target test_target = {
 
 } // namespace
 
-void TEST_InstallVirtualTarget(uint32_t start_ms)
-{
+void TEST_InstallVirtualTarget(uint32_t start_ms) {
     VTIME_Reset(start_ms, 1767225600);
     texts.clear();
     samples.clear();
@@ -48,8 +54,14 @@ void TEST_InstallVirtualTarget(uint32_t start_ms)
     TARGET_Install(&test_target);
 }
 
-void TEST_Advance(uint32_t ms) { VTIME_Advance(ms); }
+void TEST_Advance(uint32_t ms) {
+    VTIME_Advance(ms);
+}
 
-const std::vector<DrawnText> &TEST_DrawnTexts() { return texts; }
+const std::vector<DrawnText> &TEST_DrawnTexts() {
+    return texts;
+}
 
-const std::vector<float> &TEST_AudioSamples() { return samples; }
+const std::vector<float> &TEST_AudioSamples() {
+    return samples;
+}

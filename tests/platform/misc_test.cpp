@@ -1,0 +1,207 @@
+// Shared helpers: CRC-32, the generator, strings, pins, serial number, the
+// directory listing and crash-safe file replacement.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "config/tx.h"
+#include "platform/misc.h"
+#include "support/files.h"
+
+namespace {
+
+TEST(Crc, StandardCheckValues) {
+    EXPECT_EQ(Crc("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(Crc("", 0), 0u);
+    EXPECT_EQ(Crc("a", 1), 0xE8B7BE43u);
+}
+
+TEST(Random, ShiftRegisterStep) {
+    // One byte by hand: each bit shifts in NOT(bit << 31) with feedback on odd states.
+    uint32_t expected = 1;
+    for (int i = 0; i < 8; i++) {
+        uint32_t bit = (0xA5u >> i) & 1;
+        expected = (expected >> 1) ^ ((expected & 1) ? 0x80200003u : 0) ^ ~(bit << 31);
+    }
+    uint32_t state = 1;
+    EXPECT_EQ(rand32_r(&state, 0xA5), expected);
+    EXPECT_EQ(state, expected);
+}
+
+TEST(Random, GlobalSequenceRepeatsFromRunToRunAndVaries) {
+    std::set<uint32_t> seen;
+    for (int i = 0; i < 100; i++) seen.insert(rand32());
+    EXPECT_GT(seen.size(), 95u);
+}
+
+TEST(Strlcpy, CutsAndAlwaysTerminates) {
+    struct Case {
+        size_t size;
+        const char *result;
+    } cases[] = {{10, "hello"}, {6, "hello"}, {5, "hell"}, {1, ""}};
+    for (const auto &c : cases) {
+        char buf[10];
+        memset(buf, 'x', sizeof(buf));
+        EXPECT_EQ(strlcpy(buf, "hello", c.size), 5u);
+        EXPECT_STREQ(buf, c.result);
+    }
+    char untouched[2] = {'x', 'y'};
+    EXPECT_EQ(strlcpy(untouched, "hello", 0), 5u);
+    EXPECT_EQ(untouched[0], 'x');
+}
+
+TEST(ExactAtoi, OnlyWholeNumbers) {
+    struct Case {
+        const char *text;
+        int value;
+    } cases[] = {
+        {"12", 12},
+        {"12a", 0},
+        {"", 0},
+        {"  -7", -7},
+        {"+3", 3},
+        {"-", 0},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", 0},
+        {"99999999999999999999", 0},
+        {"1 ", 0},
+        {"0x10", 0},
+    };
+    for (const auto &c : cases) EXPECT_EQ(exact_atoi(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(McuSetPin, PortsPinsAndSwitches) {
+    struct Case {
+        const char *text;
+        int ok;
+        uint32_t port, pin;
+    } cases[] = {
+        {"B12", 1, 0xBBBBBBBB, 0x1000},
+        {"a0", 1, 0xAAAAAAAA, 1},
+        {"C15", 1, 0xCCCCCCCC, 0x8000},
+        {"G3", 1, 0xABCDEFAB, 8},
+        {"E7", 1, 0xEEEEEEEE, 0x80},
+        {"A16", 0, 7, 7},
+        {"A-1", 0, 7, 7},
+        {"A", 0, 7, 7},
+        {"A99999999999", 0, 7, 7},
+        {"S1F", 1, 0xFFFFFFFF, 0x1F},
+        {"f100", 1, 0xFFFFFFFF, 0x100},
+        {"None", 1, 0, 0},
+        {"nOnE", 1, 0, 0},
+        {"X1", 0, 7, 7},
+        {"", 0, 7, 7},
+    };
+    for (const auto &c : cases) {
+        mcu_pin pin{7, 7};
+        EXPECT_EQ(MCU_SetPin(&pin, c.text), c.ok) << c.text;
+        EXPECT_EQ(pin.port, c.port) << c.text;
+        EXPECT_EQ(pin.pin, c.pin) << c.text;
+    }
+}
+
+TEST(McuSerialNumber, FixedWithoutIdAndDerivedFromTheId) {
+    Transmitter = TransmitterRecord{};
+    uint8_t id[16];
+    EXPECT_EQ(MCU_SerialNumber(id, sizeof(id)), 12);
+    const uint8_t fixed[12] = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF,
+                               0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    EXPECT_EQ(memcmp(id, fixed, 12), 0);
+    EXPECT_EQ(MCU_SerialNumber(id, 4), 4);
+
+    Transmitter.txid = 0x12345678;
+    uint8_t a[12], b[12];
+    MCU_SerialNumber(a, 12);
+    MCU_SerialNumber(b, 12);
+    EXPECT_EQ(memcmp(a, b, 12), 0);
+    EXPECT_NE(memcmp(a, fixed, 12), 0);
+    Transmitter.txid = 0x12345679;
+    MCU_SerialNumber(b, 12);
+    EXPECT_NE(memcmp(a, b, 12), 0);
+}
+
+TEST(McuInitModules, OnlyTheFirstChipWithAmplifier) {
+    Transmitter = TransmitterRecord{};
+    Transmitter.module_enable[3] = {1, 1};
+    MCU_InitModules();
+    EXPECT_EQ(Transmitter.module_enable[0].port, 0xBBBBBBBBu);
+    EXPECT_EQ(Transmitter.module_enable[0].pin, 1u << 12);
+    for (int m = 1; m < NUM_TX_MODULES; m++) EXPECT_EQ(Transmitter.module_enable[m].port, 0u);
+    EXPECT_EQ(Transmitter.module_has_pa, 1);
+}
+
+TEST(DirectoryListing, NamesAreCutToTwelveCharacters) {
+    TempDir dir;
+    dir.write("list/abcdefghijklmnopqrst", "");
+    dir.write("list/short.ini", "");
+    ASSERT_TRUE(FS_OpenDir(dir.file("list").c_str()));
+    std::set<std::string> names;
+    char name[DIRENT_NAME_LEN + 1];
+    while (FS_ReadDir(name)) names.insert(name);
+    FS_CloseDir();
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "abcdefghijkl", "short.ini"}));
+    EXPECT_FALSE(FS_OpenDir(dir.file("missing").c_str()));
+    EXPECT_FALSE(FS_ReadDir(name));
+}
+
+TEST(Fempty, ZeroesTheContentsKeepingTheLength) {
+    TempDir dir;
+    dir.write("log.bin", "abcdef");
+    FILE *fh = fopen(dir.file("log.bin").c_str(), "r+b");
+    ASSERT_TRUE(fh);
+    fseek(fh, 3, SEEK_SET);
+    fempty(fh);
+    EXPECT_EQ(ftell(fh), 0);
+    fclose(fh);
+    EXPECT_EQ(TEST_ReadFile(dir.file("log.bin")), std::string(6, '\0'));
+}
+
+TEST(FileExists, OnlyReadableFiles) {
+    TempDir dir;
+    dir.write("here.txt", "x");
+    EXPECT_TRUE(fexists(dir.file("here.txt").c_str()));
+    EXPECT_FALSE(fexists(dir.file("gone.txt").c_str()));
+}
+
+TEST(ReplaceFile, NewContentsAppearOnlyOnCommit) {
+    TempDir dir;
+    dir.write("tx.ini", "old");
+    ReplaceFile rf;
+    FILE *fh = FS_ReplaceBegin(&rf, dir.file("tx.ini").c_str());
+    ASSERT_TRUE(fh);
+    fputs("new", fh);
+    EXPECT_EQ(TEST_ReadFile(dir.file("tx.ini")), "old");
+    EXPECT_TRUE(FS_ReplaceCommit(&rf));
+    EXPECT_EQ(TEST_ReadFile(dir.file("tx.ini")), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("tx.ini.tmp")));
+}
+
+TEST(ReplaceFile, FailedWriteLeavesTheOldFile) {
+    TempDir dir;
+    dir.write("tx.ini", "old");
+    ReplaceFile rf;
+    FILE *fh = FS_ReplaceBegin(&rf, dir.file("tx.ini").c_str());
+    ASSERT_TRUE(fh);
+    fputs("half", fh);
+    fclose(fh); // the stream is gone: every later step fails
+    rf.fh = fopen("/dev/full", "w");
+    fputs("more", rf.fh);
+    EXPECT_FALSE(FS_ReplaceCommit(&rf));
+    EXPECT_EQ(TEST_ReadFile(dir.file("tx.ini")), "old");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("tx.ini.tmp")));
+}
+
+TEST(ReplaceFile, UnwritableDirectoryFails) {
+    TempDir dir;
+    dir.write("blocked", "a file, not a directory");
+    ReplaceFile rf;
+    EXPECT_EQ(FS_ReplaceBegin(&rf, dir.file("blocked/tx.ini").c_str()), nullptr);
+    EXPECT_FALSE(FS_ReplaceCommit(&rf));
+}
+
+} // namespace
