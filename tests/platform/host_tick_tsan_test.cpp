@@ -1,2 +1,102 @@
-// placeholder
+// The real-time tick on its host thread: tick work never overlaps
+// main-thread firmware work, and the rhythms keep running. Built and run
+// under ThreadSanitizer too, where any unordered access is an error.
 #include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/fltk/host_tick.h"
+#include "platform/target.h"
+
+namespace {
+
+// Plain data shared by the tick and the main thread, as firmware records are.
+bool in_main_work;
+int overlaps;
+long shared_counter;
+int protocol_calls;
+
+uint16_t protocol_cb() {
+    if (in_main_work) overlaps++;
+    shared_counter++;
+    protocol_calls++;
+    return 2;
+}
+
+const Target realtime_target = {
+    .now_ms = HOSTTICK_NowMs,
+    .unix_time = [] { return (int64_t)0; },
+    .start_tick = HOSTTICK_Start,
+    .safe_point = HOSTTICK_SafePoint,
+    .busy_wait = HOSTTICK_WaitForTick,
+    .sleep = [] {},
+    .process_events = [](bool) {},
+    .open_window = [] {},
+    .show_lcd = [] {},
+    .text_drawn = [](int, int, const char *) {},
+    .usleep = [](uint32_t) {},
+    .audio_init = [] { return false; },
+    .audio_start = [] { return false; },
+    .audio_stop = [] {},
+    .exit = [](int code) -> void { throw code; },
+};
+
+TEST(HostTick, TickWorkRunsOnlyAtSafePoints) {
+    TARGET_Install(&realtime_target);
+    CLOCK_Init();
+    CLOCK_SetMsecCallback(LOW_PRIORITY, LOW_PRIORITY_MSEC);
+    CLOCK_SetMsecCallback(MEDIUM_PRIORITY, MEDIUM_PRIORITY_MSEC);
+    CLOCK_StartTimer(1, protocol_cb);
+
+    int low_ticks = 0, medium_passes = 0;
+    while (low_ticks < 5) {
+        in_main_work = true;
+        for (int i = 0; i < 1000; i++) shared_counter++;
+        in_main_work = false;
+        CLOCK_SafePoint();
+        if (priority_ready & (1 << MEDIUM_PRIORITY)) {
+            CLOCK_ClearPriority(1 << MEDIUM_PRIORITY);
+            medium_passes++;
+        }
+        if (priority_ready & (1 << LOW_PRIORITY)) {
+            CLOCK_ClearPriority(1 << LOW_PRIORITY);
+            low_ticks++;
+        }
+        CLOCK_WaitStep();
+    }
+    HOSTTICK_Stop();
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_GT(protocol_calls, 0);
+    EXPECT_GT(medium_passes, 5);
+}
+
+TEST(HostTick, CallbacksTakeTheLockWhileTheMainThreadWaits) {
+    TARGET_Install(&realtime_target);
+    CLOCK_Init();
+    CLOCK_StartTimer(1, protocol_cb);
+    // As during the toolkit's event wait: the main thread gives the lock up,
+    // and event callbacks take it for the firmware state they touch.
+    for (int round = 0; round < 20; round++) {
+        HOSTTICK_Release();
+        {
+            FirmwareLock lock;
+            EXPECT_TRUE(HOSTTICK_MainHoldsLock());
+            in_main_work = true;
+            shared_counter++;
+            in_main_work = false;
+        }
+        EXPECT_FALSE(HOSTTICK_MainHoldsLock());
+        HOSTTICK_Acquire();
+        {
+            FirmwareLock nested; // already held: nothing to take
+            EXPECT_TRUE(HOSTTICK_MainHoldsLock());
+        }
+        EXPECT_TRUE(HOSTTICK_MainHoldsLock());
+        CLOCK_WaitStep();
+    }
+    uint64_t ticks = HOSTTICK_Count();
+    HOSTTICK_Stop();
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_GE(ticks, 20u);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 #include "config/language.h"
@@ -68,8 +69,13 @@ struct Driver {
     WavWriter wav{};
     bool wav_open = false;
     std::deque<TextEntry> texts;
+    std::string start_dir; // output paths are relative to it, not to the firmware's directory
 };
 Driver drv;
+
+std::string output_path(const std::string &path) {
+    return path.empty() || path[0] == '/' ? path : drv.start_dir + "/" + path;
+}
 
 [[noreturn]] void script_error(int line, const char *what, const std::string &text) {
     fprintf(stderr, "script line %d: %s: %s\n", line, what, text.c_str());
@@ -185,7 +191,7 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
         add({Op::Untouch});
     } else if (op == "screenshot" && n == 2) {
         Command c{Op::Screenshot};
-        c.text = w[1];
+        c.text = output_path(w[1]);
         add(c);
     } else if (op == "print" && n == 2 && w[1] == "channels") {
         add({Op::PrintChannels});
@@ -348,6 +354,8 @@ const Target headless_target = {
 
 bool HEADLESS_Install(const HeadlessOptions &options) {
     VTIME_Reset(START_MS, START_UNIX_TIME);
+    char cwd[4096];
+    drv.start_dir = getcwd(cwd, sizeof(cwd)) ? cwd : ".";
     TARGET_Install(&headless_target);
     drv.no_timer = options.no_timer;
     if (!options.script || strcmp(options.script, "-") == 0) {
@@ -365,7 +373,7 @@ bool HEADLESS_Install(const HeadlessOptions &options) {
         drv.in = nullptr;
     }
     if (options.wav) {
-        if (!WAV_Open(&drv.wav, options.wav)) {
+        if (!WAV_Open(&drv.wav, output_path(options.wav).c_str())) {
             fprintf(stderr, "cannot write %s\n", options.wav);
             return false;
         }

@@ -1,0 +1,153 @@
+// The headless driver end to end: the real binary, a script in, printed
+// values, screenshots and tones out, and its exit codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support/files.h"
+#include "support/images.h"
+
+namespace {
+
+class Headless : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override { std::filesystem::create_directories(dir.file("filesystem/zuve12")); }
+    RunResult run(const std::string &script, const std::string &options = "") {
+        return TEST_RunHeadless(dir.path(), script, options);
+    }
+};
+
+// Values of one "print" line, e.g. "inputs: 1 2 3".
+std::vector<long> values_of(const std::string &out, const std::string &prefix, int nth = 0) {
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(prefix + ":", 0) != 0 || nth-- > 0) continue;
+        std::istringstream words(line.substr(prefix.size() + 1));
+        std::vector<long> v;
+        long x;
+        while (words >> x) v.push_back(x);
+        return v;
+    }
+    return {};
+}
+
+TEST_F(Headless, EndOfScriptClosesWithExitCodeZero) {
+    RunResult r = run("wait 200\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Headless, HostKeysMoveTheControls) {
+    RunResult r = run("wait 300\nprint inputs\n"
+                      "hostkey e\nhostkey e\nhostkey x\nhostkey z\nhostkey shift+q\n"
+                      "print inputs\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<long> before = values_of(r.out, "inputs", 0);
+    std::vector<long> after = values_of(r.out, "inputs", 1);
+    ASSERT_EQ(before.size(), 31u);
+    ASSERT_EQ(after.size(), 31u);
+    EXPECT_EQ(after[2] - before[2], 4000); // right stick vertical, two steps
+    EXPECT_EQ(after[11], 10000);           // RUD DR1
+    EXPECT_EQ(after[20], 10000);           // GEAR1
+    EXPECT_EQ(after[1], before[1]);        // Shift+Q is a trim key, not the stick
+}
+
+TEST_F(Headless, PrintChannelsGivesSixteenValues) {
+    RunResult r = run("wait 100\nprint channels\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(values_of(r.out, "channels").size(), 16u);
+}
+
+TEST_F(Headless, ScreenshotIsThe480By272Screen) {
+    RunResult r = run("wait 300\nscreenshot shot.png\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    RgbImage shot;
+    ASSERT_TRUE(TEST_ReadPng(dir.file("shot.png"), &shot));
+    EXPECT_EQ(shot.width, 480);
+    EXPECT_EQ(shot.height, 272);
+}
+
+TEST_F(Headless, MalformedLineIsNamedAndNothingRuns) {
+    RunResult r = run("print inputs\nwait 10\nwiat 10\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Headless, MalformedArguments) {
+    for (const char *line : {"wait", "wait -5", "wait 1x", "touch 480 0", "touch 1", "hostkey F1",
+                             "print everything", "close maybe", "press Nothing"}) {
+        RunResult r = run(std::string(line) + "\n");
+        EXPECT_EQ(r.exit_code, 2) << line;
+        EXPECT_NE(r.err.find("line 1"), std::string::npos) << line;
+    }
+}
+
+TEST_F(Headless, CommentsAndBlankLinesAreSkipped) {
+    RunResult r = run("# a script\n\n   \nwait 10 # then\nprint channels # all\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(values_of(r.out, "channels").size(), 16u);
+}
+
+TEST_F(Headless, TimerThatCannotStartEndsWithCodeOne) {
+    RunResult r = run("wait 100\n", "--no-timer");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "Couldn't start timer\n");
+}
+
+TEST_F(Headless, PowerEndsTheRunAndLaterLinesAreNotRun) {
+    RunResult r = run("wait 300\npower\nprint channels\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Headless, CloseEndsTheRun) {
+    for (const char *how : {"close save", "close exit"}) {
+        RunResult r = run(std::string("wait 200\n") + how + "\nprint channels\n");
+        EXPECT_EQ(r.exit_code, 0) << how << r.err;
+        EXPECT_EQ(r.out, "") << how;
+    }
+}
+
+TEST_F(Headless, MissingConfigurationDirectoryShowsTheUsbScreenAndWaitsForPower) {
+    std::filesystem::remove_all(dir.file("filesystem"));
+    RunResult r = run("wait 500\nprint inputs\nscreenshot usb.png\npower\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(values_of(r.out, "inputs").size(), 31u);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("usb.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("tx.ini")));
+}
+
+TEST_F(Headless, WavHoldsEveryEmulatedMillisecond) {
+    RunResult r = run("wait 1000\n", "--wav tones.wav");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string wav = TEST_ReadFile(dir.file("tones.wav"));
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    uint32_t rate = (uint8_t)wav[24] | (uint8_t)wav[25] << 8 | (uint8_t)wav[26] << 16;
+    EXPECT_EQ(rate, 44100u);
+    // At least the second of the script, in whole 64-frame buffers of 16-bit mono.
+    size_t frames = (wav.size() - 44) / 2;
+    EXPECT_GE(frames, 44100u - 64);
+    EXPECT_EQ(frames % 64, 0u);
+}
+
+TEST_F(Headless, CommandsFromStandardInput) {
+    std::string cmd = std::string("printf 'wait 50\\nprint channels\\n' | '") + ZUVE_BINARY +
+                      "' -C '" + dir.path() + "' --headless > '" + dir.file("out.txt") + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    EXPECT_EQ(values_of(TEST_ReadFile(dir.file("out.txt")), "channels").size(), 16u);
+}
+
+TEST_F(Headless, BadOptions) {
+    std::string base = std::string("'") + ZUVE_BINARY + "' ";
+    EXPECT_NE(system((base + "--frobnicate 2>/dev/null").c_str()), 0);
+    EXPECT_NE(system((base + "--headless --script /no/such/file 2>/dev/null").c_str()), 0);
+    EXPECT_NE(system((base + "-C /no/such/dir --headless 2>/dev/null </dev/null").c_str()), 0);
+}
+
+} // namespace
