@@ -12,6 +12,10 @@ uint32_t msec_cbtime[NUM_MSEC_CALLBACKS];
 
 static uint16_t (*timer_callback)();
 
+static void schedule_changed() {
+    if (TARGET().schedule_changed) TARGET().schedule_changed();
+}
+
 uint32_t CLOCK_getms() {
     return TARGET().now_ms();
 }
@@ -29,6 +33,7 @@ void CLOCK_StartTimer(unsigned delay, uint16_t (*cb)()) {
     timer_callback = cb;
     msec_cbtime[TIMER_PROTOCOL] = CLOCK_getms() + delay;
     timer_enable.fetch_or(1 << TIMER_PROTOCOL);
+    schedule_changed();
 }
 
 void CLOCK_StopTimer() {
@@ -38,6 +43,7 @@ void CLOCK_StopTimer() {
 void CLOCK_SetMsecCallback(int index, uint32_t period) {
     msec_cbtime[index] = CLOCK_getms() + period;
     timer_enable.fetch_or((uint8_t)(1 << index));
+    schedule_changed();
 }
 
 void CLOCK_ClearMsecCallback(int index) {
@@ -69,6 +75,17 @@ void medium_priority_cb() {
 
 static bool enabled(int index) {
     return timer_enable.load() & (1 << index);
+}
+
+bool CLOCK_NextDue(uint32_t *due) {
+    bool any = false;
+    uint32_t now = CLOCK_getms();
+    for (int i = 0; i < NUM_MSEC_CALLBACKS; i++) {
+        if (!enabled(i) || (i == TIMER_PROTOCOL && !timer_callback)) continue;
+        if (!any || (int32_t)(msec_cbtime[i] - now) < (int32_t)(*due - now)) *due = msec_cbtime[i];
+        any = true;
+    }
+    return any;
 }
 
 void ALARMhandler() {

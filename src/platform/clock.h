@@ -31,6 +31,8 @@ void CLOCK_WaitStep();
 // Tick work may run here (used inside long main-thread work).
 void CLOCK_SafePoint();
 void CLOCK_ClearPriority(uint8_t bits);
+// The earliest due time of the enabled events; false when none is enabled.
+bool CLOCK_NextDue(uint32_t *due);
 
 void medium_priority_cb();
 void ALARMhandler();

@@ -12,6 +12,9 @@ struct Target {
     int64_t (*unix_time)();
     // Starts the 1 ms tick (first expiry after 100 ms); false when it cannot.
     bool (*start_tick)();
+    // A due time or enable bit of the scheduler changed (the tick may need to
+    // come sooner than planned).
+    void (*schedule_changed)();
     // Firmware code is at a point where pending tick work may run.
     void (*safe_point)();
     // One step of a firmware busy-wait loop; lets emulated time move on.

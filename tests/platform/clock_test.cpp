@@ -22,6 +22,7 @@ const Target fake_clock_target = {
     .now_ms = [] { return fake_now; },
     .unix_time = [] { return (int64_t)0; },
     .start_tick = [] { return true; },
+    .schedule_changed = [] {},
     .safe_point = [] {},
     .busy_wait = [] {},
     .sleep = [] {},

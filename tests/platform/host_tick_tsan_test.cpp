@@ -26,6 +26,7 @@ const Target realtime_target = {
     .now_ms = HOSTTICK_NowMs,
     .unix_time = [] { return (int64_t)0; },
     .start_tick = HOSTTICK_Start,
+    .schedule_changed = HOSTTICK_ScheduleChanged,
     .safe_point = HOSTTICK_SafePoint,
     .busy_wait = HOSTTICK_WaitForTick,
     .sleep = [] {},
@@ -75,7 +76,7 @@ TEST(HostTick, CallbacksTakeTheLockWhileTheMainThreadWaits) {
     CLOCK_StartTimer(1, protocol_cb);
     // As during the toolkit's event wait: the main thread gives the lock up,
     // and event callbacks take it for the firmware state they touch.
-    for (int round = 0; round < 20; round++) {
+    while (HOSTTICK_Count() < 20) {
         HOSTTICK_Release();
         {
             FirmwareLock lock;
@@ -93,10 +94,8 @@ TEST(HostTick, CallbacksTakeTheLockWhileTheMainThreadWaits) {
         EXPECT_TRUE(HOSTTICK_MainHoldsLock());
         CLOCK_WaitStep();
     }
-    uint64_t ticks = HOSTTICK_Count();
     HOSTTICK_Stop();
     EXPECT_EQ(overlaps, 0);
-    EXPECT_GE(ticks, 20u);
 }
 
 } // namespace

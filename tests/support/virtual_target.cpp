@@ -30,6 +30,7 @@ const Target test_target = {
     .now_ms = VTIME_Now,
     .unix_time = VTIME_UnixTime,
     .start_tick = VTIME_StartTick,
+    .schedule_changed = nothing,
     .safe_point = nothing,
     .busy_wait = busy_wait,
     .sleep = sleep,

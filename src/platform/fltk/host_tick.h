@@ -1,5 +1,6 @@
 #pragma once
-// The real-time tick: a host timer thread calls the scheduler every 1 ms.
+// The real-time tick: a host timer thread calls the scheduler on every 1 ms
+// tick in which something is due (ticks with nothing due are skipped).
 //
 // Tick work must never run at the same time as main-thread firmware code.
 // The main thread holds the firmware lock whenever it runs firmware code and
@@ -24,7 +25,9 @@ bool HOSTTICK_Start();
 void HOSTTICK_Stop();
 // Lets a waiting tick run now.
 void HOSTTICK_SafePoint();
-// Gives the lock up until the next tick has run.
+// Something was armed that may be due before the tick thread's next wake.
+void HOSTTICK_ScheduleChanged();
+// Gives the lock up until the next tick has run (at most a millisecond).
 void HOSTTICK_WaitForTick();
 // Gives the lock up (around a blocking wait) and takes it back.
 void HOSTTICK_Release();

@@ -149,6 +149,7 @@ const Target window_target = {
     .now_ms = now_ms,
     .unix_time = unix_time,
     .start_tick = HOSTTICK_Start,
+    .schedule_changed = HOSTTICK_ScheduleChanged,
     .safe_point = HOSTTICK_SafePoint,
     .busy_wait = HOSTTICK_WaitForTick,
     .sleep = window_sleep,

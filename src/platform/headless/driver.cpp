@@ -336,6 +336,7 @@ const Target headless_target = {
     .now_ms = VTIME_Now,
     .unix_time = VTIME_UnixTime,
     .start_tick = start_tick,
+    .schedule_changed = nothing,
     .safe_point = nothing,
     .busy_wait = headless_busy_wait,
     .sleep = headless_sleep,
