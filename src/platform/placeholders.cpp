@@ -16,7 +16,6 @@
 #include "protocol/protocol.h"
 #include "services/datalog.h"
 #include "services/music.h"
-#include "services/rtc.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
 
@@ -90,7 +89,6 @@ void TIMER_Update() {}
 void TELEMETRY_Alarm() {}
 void DATALOG_Init() {}
 void DATALOG_Update() {}
-void RTC_Init() {}
 
 // gui/gui
 void GUI_HandleButtons(int) {}
