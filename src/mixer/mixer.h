@@ -2,7 +2,7 @@
 // The mixer engine: inputs to output channels every 5 ms.
 #include <cstdint>
 
-enum { NUM_OUT_CHANNELS = 16 };
+#include "mixer/model.h"
 
 extern int32_t Channels[NUM_OUT_CHANNELS];
 
