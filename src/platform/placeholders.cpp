@@ -16,7 +16,6 @@
 #include "protocol/protocol.h"
 #include "services/datalog.h"
 #include "services/music.h"
-#include "services/rtc.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
 
@@ -37,6 +36,14 @@ void BUTTON_Handler() {}
 int32_t Channels[NUM_OUT_CHANNELS];
 void MIXER_Init() {}
 void MIXER_CalcChannels() {}
+// Nothing mixes yet: each source keeps the value last written to it.
+static int32_t raw[66];
+int32_t *MIXER_GetInputs() {
+    return raw;
+}
+int32_t MIXER_GetChannel(unsigned channel, unsigned) {
+    return channel < NUM_CHANNELS ? raw[32 + channel] : 0;
+}
 
 // config/tx
 TransmitterRecord Transmitter;
@@ -49,7 +56,9 @@ int CONFIG_WriteTx() {
 void CONFIG_SaveTxIfNeeded() {}
 
 // config/model
+// As the loader will: the loaded model's timers start from their settings.
 int CONFIG_ReadModel(int) {
+    TIMER_Init();
     return 0;
 }
 int CONFIG_GetCurrentModel() {
@@ -86,11 +95,9 @@ void LCD_SetFontColor(uint16_t) {}
 
 // services
 void MUSIC_Play(enum Music) {}
-void TIMER_Update() {}
 void TELEMETRY_Alarm() {}
 void DATALOG_Init() {}
 void DATALOG_Update() {}
-void RTC_Init() {}
 
 // gui/gui
 void GUI_HandleButtons(int) {}
@@ -113,3 +120,7 @@ void PAGE_ShowLowBattDialog() {}
 // protocol/protocol
 void PROTOCOL_InitModules() {}
 void PROTOCOL_CheckDialogs() {}
+uint8_t proto_state;
+int PROTOCOL_WaitingForSafe() {
+    return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);
+}
