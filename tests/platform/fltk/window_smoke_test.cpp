@@ -79,6 +79,9 @@ TEST(Window, StartsMovesReadoutsAndPowersOff) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        // Without a sound device (as under the virtual server) nothing is printed.
+        freopen(dir.file("out.txt").c_str(), "w", stdout);
+        freopen(dir.file("err.txt").c_str(), "w", stderr);
         execl(ZUVE_BINARY, ZUVE_BINARY, "-C", dir.path().c_str(), (char *)nullptr);
         _exit(127);
     }
@@ -121,6 +124,8 @@ TEST(Window, StartsMovesReadoutsAndPowersOff) {
     ASSERT_TRUE(ended) << "the power key did not end the process";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TEST_ReadFile(dir.file("out.txt")), "");
+    EXPECT_EQ(TEST_ReadFile(dir.file("err.txt")), "");
     XCloseDisplay(d);
 }
 
