@@ -2,13 +2,17 @@
 // The mixer engine: inputs to output channels every 5 ms.
 #include <cstdint>
 
+#include "controls/inputs.h"
 #include "mixer/model.h"
 
 extern int32_t Channels[NUM_OUT_CHANNELS];
 
 void MIXER_Init();
 void MIXER_CalcChannels();
-// The source values of the current cycle, indexed by source number 0...65.
+// The value of every source number 0...65 as the last cycle left it.
 int32_t *MIXER_GetInputs();
+// The stick-mode mapping between physical sticks and stick functions; it
+// is its own inverse. Anything but inputs 1...4 maps to itself.
+unsigned MIXER_MapChannel(unsigned input);
 // Output or virtual channel 0...25 through the limit stages selected by the bit set.
 int32_t MIXER_GetChannel(unsigned channel, unsigned stages);

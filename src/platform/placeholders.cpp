@@ -11,6 +11,7 @@
 #include "graphics/lcd_string.h"
 #include "gui/gui.h"
 #include "mixer/mixer.h"
+#include "mixer/trim.h"
 #include "pages/pages.h"
 #include "platform/lcd.h"
 #include "protocol/protocol.h"
@@ -19,30 +20,13 @@
 #include "services/telemetry.h"
 #include "services/timer.h"
 
-// controls/inputs
-char *INPUT_SourceName(char *buf, size_t len, unsigned) {
-    if (len) buf[0] = '\0';
-    return buf;
-}
-const char *INPUT_ButtonName(unsigned) {
-    return "";
-}
-void INPUT_CheckChanges() {}
-
-// controls/buttons
-void BUTTON_Handler() {}
-
 // mixer/mixer
 int32_t Channels[NUM_OUT_CHANNELS];
 void MIXER_Init() {}
 void MIXER_CalcChannels() {}
 // Nothing mixes yet: each source keeps the value last written to it.
-static int32_t raw[66];
-int32_t *MIXER_GetInputs() {
-    return raw;
-}
 int32_t MIXER_GetChannel(unsigned channel, unsigned) {
-    return channel < NUM_CHANNELS ? raw[32 + channel] : 0;
+    return channel < NUM_CHANNELS ? MIXER_GetInputs()[32 + channel] : 0;
 }
 
 // config/tx
@@ -56,10 +40,13 @@ int CONFIG_WriteTx() {
 void CONFIG_SaveTxIfNeeded() {}
 
 // config/model
-// As the loader will: the loaded model's timers start from their settings.
+// What reading finds without a model file: the cleared model, as the loader
+// leaves it.
 int CONFIG_ReadModel(int) {
+    MIXER_ClearModel();
     TIMER_Init();
-    return 0;
+    MIXER_RegisterTrimButtons();
+    return 1;
 }
 int CONFIG_GetCurrentModel() {
     return Transmitter.current_model;
