@@ -2,7 +2,6 @@
 // modules that own them exist. Each does nothing or gives the neutral
 // answer; each group goes away when its module is written.
 #include "config/display.h"
-#include "config/language.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "controls/buttons.h"
@@ -15,7 +14,6 @@
 #include "platform/lcd.h"
 #include "protocol/protocol.h"
 #include "services/datalog.h"
-#include "services/music.h"
 #include "services/rtc.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
@@ -38,16 +36,6 @@ int32_t Channels[NUM_OUT_CHANNELS];
 void MIXER_Init() {}
 void MIXER_CalcChannels() {}
 
-// config/tx
-TransmitterRecord Transmitter;
-uint32_t CONFIG_LoadTx() {
-    return 0;
-}
-int CONFIG_WriteTx() {
-    return 0;
-}
-void CONFIG_SaveTxIfNeeded() {}
-
 // config/model
 int CONFIG_ReadModel(int) {
     return 0;
@@ -57,15 +45,6 @@ int CONFIG_GetCurrentModel() {
 }
 int CONFIG_SaveModelIfNeeded() {
     return 0;
-}
-
-// config/language
-int CONFIG_ReadLang(unsigned) {
-    return 0;
-}
-void CONFIG_EnableLanguage(int) {}
-const char *_tr(const char *text) {
-    return text;
 }
 
 // config/display
@@ -85,7 +64,6 @@ unsigned LCD_SetFont(unsigned) {
 void LCD_SetFontColor(uint16_t) {}
 
 // services
-void MUSIC_Play(enum Music) {}
 void TIMER_Update() {}
 void TELEMETRY_Alarm() {}
 void DATALOG_Init() {}
