@@ -62,6 +62,11 @@ struct TransmitterRecord {
 };
 extern TransmitterRecord Transmitter;
 
+// Defaults, then hardware.ini and tx.ini; returns the record's CRC-32.
 uint32_t CONFIG_LoadTx();
+// Replaces tx.ini with the settings; 0 when it could not be written (the
+// old file is then untouched).
 int CONFIG_WriteTx();
-void CONFIG_SaveTxIfNeeded();
+// Writes tx.ini when the record changed since it was loaded or last saved;
+// 0 when that write failed (it is tried again on the next call).
+int CONFIG_SaveTxIfNeeded();

@@ -2,7 +2,6 @@
 // modules that own them exist. Each does nothing or gives the neutral
 // answer; each group goes away when its module is written.
 #include "config/display.h"
-#include "config/language.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "controls/buttons.h"
@@ -16,7 +15,6 @@
 #include "platform/lcd.h"
 #include "protocol/protocol.h"
 #include "services/datalog.h"
-#include "services/music.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
 
@@ -28,16 +26,6 @@ void MIXER_CalcChannels() {}
 int32_t MIXER_GetChannel(unsigned channel, unsigned) {
     return channel < NUM_CHANNELS ? MIXER_GetInputs()[32 + channel] : 0;
 }
-
-// config/tx
-TransmitterRecord Transmitter;
-uint32_t CONFIG_LoadTx() {
-    return 0;
-}
-int CONFIG_WriteTx() {
-    return 0;
-}
-void CONFIG_SaveTxIfNeeded() {}
 
 // config/model
 // What reading finds without a model file: the cleared model, as the loader
@@ -53,15 +41,6 @@ int CONFIG_GetCurrentModel() {
 }
 int CONFIG_SaveModelIfNeeded() {
     return 0;
-}
-
-// config/language
-int CONFIG_ReadLang(unsigned) {
-    return 0;
-}
-void CONFIG_EnableLanguage(int) {}
-const char *_tr(const char *text) {
-    return text;
 }
 
 // config/display
@@ -81,7 +60,6 @@ unsigned LCD_SetFont(unsigned) {
 void LCD_SetFontColor(uint16_t) {}
 
 // services
-void MUSIC_Play(enum Music) {}
 void TELEMETRY_Alarm() {}
 void DATALOG_Init() {}
 void DATALOG_Update() {}

@@ -1,0 +1,18 @@
+#pragma once
+// The line-oriented reader behind every configuration file: it hands each
+// key of a file to a handler supplied by the file's owner.
+#include <cstdio>
+
+constexpr int INI_MAX_LINE = 200;   // bytes per read; longer lines go on as the next line
+constexpr int INI_MAX_SECTION = 50; // section names are cut to 49 characters
+
+// Returns 1 when the key was accepted, -1 to stop reading after this line;
+// anything else marks the line in error. Texts are valid during the call.
+typedef int (*IniHandler)(void *user, const char *section, const char *key, const char *value);
+
+// 0 when every line was accepted, else the number of the first line in
+// error; -1 when the file cannot be opened.
+int ini_parse(const char *path, IniHandler handler, void *user);
+int ini_parse_file(FILE *file, IniHandler handler, void *user);
+// ini_parse with translation off, so that handlers see untranslated names.
+int CONFIG_IniParse(const char *path, IniHandler handler, void *user);
