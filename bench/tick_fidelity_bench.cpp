@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/fltk/host_tick.h"
 #include "platform/target.h"
+#include "support/virtual_target.h"
 
 namespace {
 
@@ -38,24 +39,12 @@ uint16_t observe() {
     return 1;
 }
 
-const Target bench_target = {
-    .now_ms = HOSTTICK_NowMs,
-    .unix_time = [] { return (int64_t)0; },
-    .start_tick = HOSTTICK_Start,
-    .schedule_changed = HOSTTICK_ScheduleChanged,
-    .safe_point = HOSTTICK_SafePoint,
-    .busy_wait = HOSTTICK_WaitForTick,
-    .sleep = [] {},
-    .process_events = [](bool) {},
-    .open_window = [] {},
-    .show_lcd = [] {},
-    .text_drawn = [](int, int, const char *) {},
-    .usleep = [](uint32_t) {},
-    .audio_init = [] { return false; },
-    .audio_start = [] { return false; },
-    .audio_stop = [] {},
-    .exit = [](int code) -> void { std::exit(code); },
-};
+Target realtime() {
+    Target t = TEST_NeutralTarget();
+    HOSTTICK_Attach(&t);
+    return t;
+}
+const Target bench_target = realtime();
 
 enum class MainThread { Idle, StallWithoutSafePoint, LongWorkWithSafePoints };
 

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/target.h"
+#include "support/virtual_target.h"
 
 namespace {
 
@@ -18,24 +19,12 @@ uint16_t protocol_cb() {
     return protocol_result;
 }
 
-const Target fake_clock_target = {
-    .now_ms = [] { return fake_now; },
-    .unix_time = [] { return (int64_t)0; },
-    .start_tick = [] { return true; },
-    .schedule_changed = [] {},
-    .safe_point = [] {},
-    .busy_wait = [] {},
-    .sleep = [] {},
-    .process_events = [](bool) {},
-    .open_window = [] {},
-    .show_lcd = [] {},
-    .text_drawn = [](int, int, const char *) {},
-    .usleep = [](uint32_t) {},
-    .audio_init = [] { return false; },
-    .audio_start = [] { return false; },
-    .audio_stop = [] {},
-    .exit = [](int code) -> void { throw code; },
-};
+Target fake_clock() {
+    Target t = TEST_NeutralTarget();
+    t.now_ms = [] { return fake_now; };
+    return t;
+}
+const Target fake_clock_target = fake_clock();
 
 class Scheduler : public ::testing::Test {
 protected:
@@ -182,8 +171,8 @@ TEST(ClockInit, ReportsATimerThatCannotStart) {
     int code = 0;
     try {
         CLOCK_Init();
-    } catch (int c) {
-        code = c;
+    } catch (const TargetExit &e) {
+        code = e.code;
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Couldn't start timer\n");
     EXPECT_EQ(code, 1);

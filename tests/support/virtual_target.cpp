@@ -47,6 +47,27 @@ const Target test_target = {
 
 } // namespace
 
+Target TEST_NeutralTarget() {
+    return Target{
+        .now_ms = [] { return 0u; },
+        .unix_time = [] { return (int64_t)0; },
+        .start_tick = [] { return true; },
+        .schedule_changed = nothing,
+        .safe_point = nothing,
+        .busy_wait = nothing,
+        .sleep = nothing,
+        .process_events = no_events,
+        .open_window = nothing,
+        .show_lcd = nothing,
+        .text_drawn = [](int, int, const char *) {},
+        .usleep = [](uint32_t) {},
+        .audio_init = [] { return false; },
+        .audio_start = [] { return false; },
+        .audio_stop = nothing,
+        .exit = test_exit,
+    };
+}
+
 void TEST_InstallVirtualTarget(uint32_t start_ms) {
     VTIME_Reset(start_ms, 1767225600);
     texts.clear();

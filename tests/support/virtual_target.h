@@ -14,6 +14,11 @@ struct DrawnText {
     std::string text;
 };
 
+struct Target;
+// A target on which everything does nothing (the clock stands at 0) and
+// the process exit throws TargetExit: a base for targets of single tests.
+Target TEST_NeutralTarget();
+
 // Installs the target with the clock at start_ms and the tick stopped.
 void TEST_InstallVirtualTarget(uint32_t start_ms = 0x10000);
 // Runs ms milliseconds of ticks.

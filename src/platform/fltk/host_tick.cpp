@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include "platform/clock.h"
+#include "platform/target.h"
 
 namespace {
 
@@ -81,6 +82,14 @@ void tick_loop() {
 }
 
 } // namespace
+
+void HOSTTICK_Attach(Target *target) {
+    target->now_ms = HOSTTICK_NowMs;
+    target->start_tick = HOSTTICK_Start;
+    target->schedule_changed = HOSTTICK_ScheduleChanged;
+    target->safe_point = HOSTTICK_SafePoint;
+    target->busy_wait = HOSTTICK_WaitForTick;
+}
 
 uint32_t HOSTTICK_NowMs() {
     timespec ts;

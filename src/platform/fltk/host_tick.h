@@ -18,6 +18,11 @@
 // arithmetic then catches up without losing a 5 ms or 100 ms event.
 #include <cstdint>
 
+struct Target;
+
+// Fills in the real-time members of a target: clock, tick, safe points and
+// busy-waits.
+void HOSTTICK_Attach(Target *target);
 // Starts the timer thread: first expiry after 100 ms, then every 1 ms. The
 // calling thread becomes the main thread and holds the firmware lock.
 bool HOSTTICK_Start();

@@ -125,9 +125,6 @@ void window_sleep() {
     HOSTTICK_Acquire();
 }
 
-uint32_t now_ms() {
-    return HOSTTICK_NowMs();
-}
 int64_t unix_time() {
     return (int64_t)time(nullptr);
 }
@@ -145,24 +142,22 @@ void host_usleep(uint32_t microseconds) {
     exit(code);
 }
 
-const Target window_target = {
-    .now_ms = now_ms,
-    .unix_time = unix_time,
-    .start_tick = HOSTTICK_Start,
-    .schedule_changed = HOSTTICK_ScheduleChanged,
-    .safe_point = HOSTTICK_SafePoint,
-    .busy_wait = HOSTTICK_WaitForTick,
-    .sleep = window_sleep,
-    .process_events = process_events,
-    .open_window = open_window,
-    .show_lcd = show_lcd,
-    .text_drawn = no_text,
-    .usleep = host_usleep,
-    .audio_init = AUDIO_Init,
-    .audio_start = AUDIO_Start,
-    .audio_stop = AUDIO_Stop,
-    .exit = window_exit,
-};
+Target window_target() {
+    Target t{};
+    HOSTTICK_Attach(&t); // the clock, the tick and the safe points
+    t.unix_time = unix_time;
+    t.sleep = window_sleep;
+    t.process_events = process_events;
+    t.open_window = open_window;
+    t.show_lcd = show_lcd;
+    t.text_drawn = no_text;
+    t.usleep = host_usleep;
+    t.audio_init = AUDIO_Init;
+    t.audio_start = AUDIO_Start;
+    t.audio_stop = AUDIO_Stop;
+    t.exit = window_exit;
+    return t;
+}
 
 } // namespace
 
@@ -189,6 +184,7 @@ bool WINDOW_Install() {
         return false;
     }
     fl_open_display(display);
-    TARGET_Install(&window_target);
+    static const Target target = window_target();
+    TARGET_Install(&target);
     return true;
 }
