@@ -13,7 +13,6 @@ const char *const MODULE_NAME[NUM_TX_MODULES] = {"CYRF6936", "A7105", "CC2500", 
 namespace {
 
 constexpr int MULTIMOD_MODULE = 4;
-constexpr uint8_t HARDWARE_FORCE_MODULES = 1 << 1;
 constexpr size_t MODULE_KEY_PREFIX = 6; // "enable", "has_pa", "config"
 
 int module_number(const char *name) {
@@ -46,7 +45,7 @@ int set_module_key(const char *prefix, int module, const char *value) {
 // "enable-a7105" and its kind: a six-letter prefix, one separator, a name.
 int modules_key(const char *key, const char *value) {
     if (strcasecmp(key, "force") == 0) {
-        if (atoi(value)) Transmitter.hardware_flags |= HARDWARE_FORCE_MODULES;
+        if (atoi(value)) Transmitter.hardware_flags |= TX_FORCE_MODULES;
         return 1;
     }
     if (strlen(key) <= MODULE_KEY_PREFIX + 1) return 0;

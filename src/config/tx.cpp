@@ -1,5 +1,6 @@
 #include "config/tx.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +25,6 @@ constexpr char SECTION_TOUCH[] = "touch";
 constexpr char SECTION_AUTODIMMER[] = "autodimmer";
 constexpr char SECTION_TIMERSETTINGS[] = "countdowntimersettings";
 constexpr char SECTION_TELEMETRY[] = "telemetry";
-constexpr uint8_t TELEM_FAHRENHEIT = 1 << 7;
-constexpr uint8_t TELEM_FEET = 1 << 6;
 
 uint32_t crc32;
 
@@ -37,11 +36,11 @@ struct NumberField {
     bool is_signed;
 };
 
-#define NUMBER_FIELD(record, member)                                                               \
-    NumberField {                                                                                  \
-#member, offsetof(record, member), sizeof(record::member),                                 \
-            std::is_signed_v < decltype(record::member)>                                           \
-    }
+// clang-format off
+#define NUMBER_FIELD(record, member)                                         \
+    NumberField{#member, offsetof(record, member), sizeof(record::member),   \
+                std::is_signed_v<decltype(record::member)>}
+// clang-format on
 
 // The keys of one section (or of the top level), in the order written.
 struct FieldGroup {
@@ -114,23 +113,20 @@ long long number(const char *text) {
     return strtoll(text, nullptr, 10);
 }
 
+// A field of size bytes holds the low bytes of the number (little-endian).
+static_assert(std::endian::native == std::endian::little);
+
 void store(uint8_t *at, uint8_t size, long long value) {
-    uint8_t u8 = (uint8_t)value;
-    uint16_t u16 = (uint16_t)value;
-    uint32_t u32 = (uint32_t)value;
-    memcpy(at, size == 1 ? (void *)&u8 : size == 2 ? (void *)&u16 : (void *)&u32, size);
+    uint32_t low = (uint32_t)value;
+    memcpy(at, &low, size);
 }
 
 long long load(const uint8_t *at, const NumberField &field) {
-    if (field.size == 1) return field.is_signed ? (long long)(int8_t)*at : *at;
-    if (field.size == 2) {
-        uint16_t v;
-        memcpy(&v, at, 2);
-        return field.is_signed ? (long long)(int16_t)v : v;
-    }
-    uint32_t v;
-    memcpy(&v, at, 4);
-    return field.is_signed ? (long long)(int32_t)v : v;
+    uint32_t v = 0;
+    memcpy(&v, at, field.size);
+    if (!field.is_signed) return v;
+    unsigned shift = 32 - 8 * field.size;
+    return (int32_t)(v << shift) >> shift;
 }
 
 int set_field(const FieldGroup &group, int index, const char *key, const char *value) {
@@ -156,11 +152,11 @@ int top_key(const char *key, const char *value) {
 
 int telemetry_key(const char *key, const char *value) {
     if (strcasecmp(key, "temp") == 0) {
-        if (strcasecmp(value, "farenheit") == 0) Transmitter.telem_units |= TELEM_FAHRENHEIT;
+        if (strcasecmp(value, "farenheit") == 0) Transmitter.telem_units |= TELEM_UNITS_FAHRENHEIT;
         return 1;
     }
     if (strcasecmp(key, "length") == 0) {
-        if (strcasecmp(value, "feet") == 0) Transmitter.telem_units |= TELEM_FEET;
+        if (strcasecmp(value, "feet") == 0) Transmitter.telem_units |= TELEM_UNITS_FEET;
         return 1;
     }
     return 0;
@@ -227,9 +223,9 @@ void write_settings(FILE *fh) {
     }
     tfp_fprintf(fh, "[%s]\n", SECTION_TELEMETRY);
     tfp_fprintf(fh, "%s=%s\n", "temp",
-                (Transmitter.telem_units & TELEM_FAHRENHEIT) ? "farenheit" : "celcius");
+                (Transmitter.telem_units & TELEM_UNITS_FAHRENHEIT) ? "farenheit" : "celcius");
     tfp_fprintf(fh, "%s=%s\n", "length",
-                (Transmitter.telem_units & TELEM_FEET) ? "feet" : "meters");
+                (Transmitter.telem_units & TELEM_UNITS_FEET) ? "feet" : "meters");
 }
 
 uint32_t record_crc() {

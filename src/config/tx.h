@@ -62,6 +62,12 @@ struct TransmitterRecord {
 };
 extern TransmitterRecord Transmitter;
 
+// hardware_flags: keep modules enabled even when their chip does not answer.
+constexpr uint8_t TX_FORCE_MODULES = 1 << 1;
+// telem_units: temperatures in Fahrenheit, lengths in feet.
+constexpr uint8_t TELEM_UNITS_FAHRENHEIT = 1 << 7;
+constexpr uint8_t TELEM_UNITS_FEET = 1 << 6;
+
 // Defaults, then hardware.ini and tx.ini; returns the record's CRC-32.
 uint32_t CONFIG_LoadTx();
 // Replaces tx.ini with the settings; 0 when it could not be written (the

@@ -73,7 +73,7 @@ int ini_handler(void *user, const char *section, const char *key, const char *va
     int note = note_index(key);
     if (note < 0 || tune->count >= MUSIC_MAX_NOTES) return 1;
     int ms = atoi(value);
-    // The length is kept in 8 bits of 10 ms units, as the tune files expect.
+    // Lengths are kept in 8 bits of 10 ms units: beyond 2550 ms they wrap.
     tune->notes[tune->count++] = {(uint8_t)note, (uint8_t)(ms > 0 ? ms / 10 : 0)};
     return 1;
 }

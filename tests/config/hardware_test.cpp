@@ -58,7 +58,7 @@ const HardwareCase hardware_cases[] = {
          EXPECT_EQ(Transmitter.module_config[3], 0xA3);
          EXPECT_EQ(Transmitter.module_config[1], 0x7F);
      }},
-    {"[modules]\nforce = 1\n", 0, [] { EXPECT_EQ(Transmitter.hardware_flags, 1 << 1); }},
+    {"[modules]\nforce = 1\n", 0, [] { EXPECT_EQ(Transmitter.hardware_flags, TX_FORCE_MODULES); }},
     {"[modules]\nforce = 0\n", 0, [] { EXPECT_EQ(Transmitter.hardware_flags, 0); }},
     {"txid = 1234abcd\nsomething = else\n", 0, [] { EXPECT_EQ(Transmitter.txid, 0x1234ABCDu); }},
     // Keys without a module name must not read past their end.

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include "config/ini.h"
+#include "config/language.h"
+#include "config/tx.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +55,20 @@ TEST(ShippedConfig, EveryLanguageTranslatesEveryText) {
         EXPECT_EQ(run.exit_code, 0) << entry.path() << "\n" << run.out;
     }
     EXPECT_GE(languages, 1);
+}
+
+// File names are listed cut to 12 characters: a longer one could not be opened.
+TEST(ShippedConfig, EveryLanguageLoadsUnderItsOwnName) {
+    ChangeDir in(SHIPPED.string());
+    char name[64];
+    unsigned index = 1;
+    for (; CONFIG_LanguageName(index, name, sizeof(name)); index++) {
+        EXPECT_STRNE(name, "Unknown") << index;
+        EXPECT_EQ(CONFIG_ReadLang(index), (int)index) << name;
+        EXPECT_STRNE(_tr("Save"), "Save") << name;
+    }
+    EXPECT_GT(index, 1u);
+    CONFIG_ReadLang(0);
 }
 
 TEST(TextLister, FindsEveryFormOfCall) {

@@ -348,24 +348,37 @@ TEST_F(ShippedTunes, EveryEventHasItsOwnShortTune) {
     MusicTune click;
     ASSERT_EQ(MUSIC_ReadTune(MUSIC_KEY_PRESSING, &click), 1);
     EXPECT_LE(length_ms(click), 50);
+    MusicTune shutdown;
+    ASSERT_EQ(MUSIC_ReadTune(MUSIC_SHUTDOWN, &shutdown), 1);
+    EXPECT_LE(length_ms(shutdown), 700) << "power-off waits 700 ms for it";
 }
 
-// The firmware plays the start-up tune as it comes up.
-TEST(StartupTune, HeardInAHeadlessRun) {
+std::vector<int16_t> wav_samples(const std::string &path) {
+    std::string wav = TEST_ReadFile(path);
+    std::vector<int16_t> samples(wav.size() > 44 ? (wav.size() - 44) / 2 : 0);
+    if (!samples.empty()) memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
+    return samples;
+}
+
+size_t loud_samples(const std::vector<int16_t> &samples, size_t from_ms) {
+    size_t loud = 0;
+    for (size_t i = from_ms * SOUND_SAMPLE_RATE / 1000; i < samples.size(); i++)
+        loud += samples[i] > 16000 || samples[i] < -16000;
+    return loud;
+}
+
+// The firmware plays the start-up tune as it comes up, and the shutdown
+// tune at power-off when the settings ask for it.
+TEST(FirmwareTunes, StartupAndShutdownInAHeadlessRun) {
     TempDir dir;
     TEST_CopyShippedConfig(dir.path());
+    dir.write("filesystem/zuve12/tx.ini", "music_shutdown=1\n");
     RunResult r =
-        TEST_RunHeadless(dir.path(), "wait 1000\n", "--wav '" + dir.file("out.wav") + "'");
+        TEST_RunHeadless(dir.path(), "wait 1000\npower\n", "--wav '" + dir.file("out.wav") + "'");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::string wav = TEST_ReadFile(dir.file("out.wav"));
-    ASSERT_GT(wav.size(), 44u);
-    size_t loud = 0;
-    for (size_t i = 44; i + 1 < wav.size(); i += 2) {
-        int16_t sample;
-        memcpy(&sample, wav.data() + i, 2);
-        if (sample > 16000 || sample < -16000) loud++;
-    }
-    EXPECT_GT(loud, 1000u);
+    std::vector<int16_t> samples = wav_samples(dir.file("out.wav"));
+    EXPECT_GT(loud_samples(samples, 0) - loud_samples(samples, 1000), 1000u) << "start-up";
+    EXPECT_GT(loud_samples(samples, 1000), 1000u) << "shutdown";
 }
 
 } // namespace
