@@ -20,16 +20,6 @@
 #include "services/telemetry.h"
 #include "services/timer.h"
 
-// controls/inputs
-char *INPUT_SourceName(char *buf, size_t len, unsigned) {
-    if (len) buf[0] = '\0';
-    return buf;
-}
-const char *INPUT_ButtonName(unsigned) {
-    return "";
-}
-void INPUT_CheckChanges() {}
-
 // controls/buttons
 void BUTTON_Handler() {}
 
