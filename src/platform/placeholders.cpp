@@ -11,6 +11,7 @@
 #include "graphics/lcd_string.h"
 #include "gui/gui.h"
 #include "mixer/mixer.h"
+#include "mixer/trim.h"
 #include "pages/pages.h"
 #include "platform/lcd.h"
 #include "protocol/protocol.h"
@@ -19,9 +20,6 @@
 #include "services/rtc.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
-
-// controls/buttons
-void BUTTON_Handler() {}
 
 // mixer/mixer
 int32_t Channels[NUM_OUT_CHANNELS];
@@ -39,8 +37,11 @@ int CONFIG_WriteTx() {
 void CONFIG_SaveTxIfNeeded() {}
 
 // config/model
+// What reading finds without a model file: the cleared model.
 int CONFIG_ReadModel(int) {
-    return 0;
+    MIXER_ClearModel();
+    MIXER_RegisterTrimButtons();
+    return 1;
 }
 int CONFIG_GetCurrentModel() {
     return Transmitter.current_model;

@@ -1,0 +1,142 @@
+#include "mixer/trim.h"
+
+#include "config/tx.h"
+#include "controls/buttons.h"
+#include "controls/inputs.h"
+#include "mixer/mixer.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
+
+namespace {
+
+constexpr int TRIM_LIMIT = 100;
+constexpr int LONG_PRESS_FACTOR = 9;
+constexpr unsigned CENTRE_TONE_HZ = 3951, AWAY_TONE_HZ = 1300, TOWARD_TONE_HZ = 1000;
+constexpr unsigned TONE_MS = 100;
+constexpr uint32_t TONE_INTERVAL_MS = 150;
+
+ButtonAction trim_action;
+uint32_t last_trim_music_time;
+
+void play_tone(unsigned frequency) {
+    SOUND_SetFrequency(frequency, Transmitter.volume * 10u);
+    SOUND_StartWithoutVibrating(TONE_MS, nullptr);
+}
+
+// Counts one event moves a trim of this step size.
+int counts_per_event(unsigned step, bool long_press) {
+    int base = long_press ? LONG_PRESS_FACTOR : 1;
+    if (step >= 100) return (int)step - 90;
+    if (step > 10) return (int)step * base / 10;
+    return base;
+}
+
+void update_switch(const TrimDef &trim, int8_t &value, bool down, uint8_t flags) {
+    // Bits, not equality: a release after a long press carries two flags.
+    bool press = flags & BTN_PRESS, release = flags & BTN_RELEASE;
+    switch (trim.step) {
+    case TRIM_ONOFF:
+        if (press) value = down ? -TRIM_LIMIT : TRIM_LIMIT;
+        break;
+    case TRIM_TOGGLE:
+        if (press) value = value == -TRIM_LIMIT ? TRIM_LIMIT : -TRIM_LIMIT;
+        break;
+    case TRIM_MOMENTARY:
+        if (press) value = TRIM_LIMIT;
+        if (release) value = -TRIM_LIMIT;
+        break;
+    case TRIM_3POS:
+        if (press) value = down ? -TRIM_LIMIT : TRIM_LIMIT;
+        if (release) value = 0;
+        break;
+    }
+}
+
+void update_value(const TrimDef &trim, int8_t &value, bool down, uint8_t flags) {
+    bool long_press = flags & BTN_LONGPRESS;
+    int c = counts_per_event(trim.step, long_press);
+    if (down) c = -c;
+    int v = value, n = v + c;
+    bool stopped = true;
+    if ((v > 0 && n <= 0) || (v < 0 && n >= 0))
+        n = 0;
+    else if (n > TRIM_LIMIT)
+        n = TRIM_LIMIT;
+    else if (n < -TRIM_LIMIT)
+        n = -TRIM_LIMIT;
+    else
+        stopped = false;
+    value = (int8_t)n;
+    if (stopped && long_press) BUTTON_InterruptLongPress();
+
+    uint32_t now = CLOCK_getms();
+    if (n == 0) {
+        play_tone(CENTRE_TONE_HZ);
+    } else if (now - last_trim_music_time > TONE_INTERVAL_MS) {
+        last_trim_music_time = now;
+        int magnitude = n < 0 ? -n : n;
+        bool away = (c > 0) == (n > 0);
+        if (c > 8 || c < -8)
+            play_tone((unsigned)(magnitude * 10) + 1000);
+        else
+            play_tone(away ? AWAY_TONE_HZ : TOWARD_TONE_HZ);
+    }
+}
+
+} // namespace
+
+int8_t &MIXER_GetTrim(unsigned i) {
+    TrimDef &trim = Model.trims[i];
+    if (trim.sw) {
+        const int32_t *raw = MIXER_GetInputs();
+        // The switch byte may carry the invert bit, and its positions must
+        // not run past the last source.
+        unsigned first = INPUT_SourceNumber(trim.sw);
+        for (unsigned k = 0; k < NUM_TRIM_ELEMS && first + k <= NUM_SOURCES; k++)
+            if (raw[first + k] > 0) return trim.value[k];
+    }
+    return trim.value[0];
+}
+
+int32_t MIXER_GetTrimValue(unsigned i) {
+    int32_t v = MIXER_GetTrim(i);
+    unsigned step = Model.trims[i].step;
+    return step <= 9 ? v * (int32_t)step * 100 / 10 : v * 100;
+}
+
+int32_t MIXER_GetSourceTrim(unsigned source) {
+    if (source == 0) return 0;
+    for (unsigned i = 0; i < NUM_TRIMS; i++)
+        if (Model.trims[i].src && MIXER_MapChannel(Model.trims[i].src) == source)
+            return MIXER_GetTrimValue(i);
+    return 0;
+}
+
+bool MIXER_SourceHasTrim(unsigned source) {
+    if (source == 0) return false;
+    for (const auto &trim : Model.trims)
+        if (trim.src && MIXER_MapChannel(trim.src) == source) return true;
+    return false;
+}
+
+void MIXER_RegisterTrimButtons() {
+    BUTTON_UnregisterCallback(&trim_action);
+    uint32_t keys = 0;
+    for (const auto &trim : Model.trims) keys |= INPUT_KeyBit(trim.pos) | INPUT_KeyBit(trim.neg);
+    BUTTON_RegisterCallback(&trim_action, keys, BTN_PRESS | BTN_RELEASE | BTN_LONGPRESS,
+                            MIXER_UpdateTrim, nullptr);
+}
+
+unsigned MIXER_UpdateTrim(uint32_t buttons, uint8_t flags, void *) {
+    for (unsigned i = 0; i < NUM_TRIMS; i++) {
+        const TrimDef &trim = Model.trims[i];
+        bool down = buttons & INPUT_KeyBit(trim.neg);
+        bool up = buttons & INPUT_KeyBit(trim.pos);
+        if (!down && !up) continue;
+        if (trim.step > TRIM_MAX_STEP)
+            update_switch(trim, MIXER_GetTrim(i), down, flags);
+        else if (!(flags & BTN_RELEASE))
+            update_value(trim, MIXER_GetTrim(i), down, flags);
+    }
+    return 1;
+}
