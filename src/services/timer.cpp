@@ -17,7 +17,6 @@ void (*TIMER_PlayTune)(enum Music music) = MUSIC_Play;
 
 namespace {
 
-constexpr unsigned SAFETY_STAGE = 4; // channel values as the safety switch leaves them
 constexpr unsigned FIRST_CHANNEL_SOURCE = 32, FIRST_PPM_SOURCE = 58, LAST_SOURCE = 65;
 constexpr int64_t OFF_AT_OR_BELOW = -9000;     // a source is on above -90 % of travel
 constexpr int64_t PERMANENT_LIMIT = 359999899; // just under 100 hours
@@ -52,7 +51,7 @@ int64_t source_value(uint8_t src) {
     if (n < FIRST_CHANNEL_SOURCE || (n >= FIRST_PPM_SOURCE && n <= LAST_SOURCE))
         value = MIXER_GetInputs()[n];
     else if (n < FIRST_PPM_SOURCE)
-        value = MIXER_GetChannel(n - FIRST_CHANNEL_SOURCE, SAFETY_STAGE);
+        value = MIXER_GetChannel(n - FIRST_CHANNEL_SOURCE, APPLY_SAFETY);
     return (src & 0x80) ? -value : value;
 }
 
