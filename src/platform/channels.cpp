@@ -1,5 +1,6 @@
 #include "platform/channels.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -105,14 +106,29 @@ int32_t *analog_slot(int input) {
     return nullptr;
 }
 
-int32_t read_switch(int input) {
-    for (const auto &sw : switch_inputs) {
-        if (input < sw.first_input || input >= sw.first_input + sw.positions) continue;
-        int position = controls.switches[sw.counter] % sw.positions;
-        return position == input - sw.first_input ? 10000 : -10000;
-    }
-    return 0;
+// Where each input 1...31 reads from, worked out once: the mixer reads every
+// input every 5 ms.
+struct InputSource {
+    enum Kind : uint8_t { NONE, ANALOG, SWITCH } kind;
+    uint8_t counter, positions, position; // for a switch position
+    const int32_t *analog;
+};
+
+constexpr std::array<InputSource, NUM_INPUTS + 1> make_input_sources() {
+    std::array<InputSource, NUM_INPUTS + 1> t{};
+    for (const auto &sw : switch_inputs)
+        for (int p = 0; p < sw.positions; p++)
+            t[sw.first_input + p] = {InputSource::SWITCH, (uint8_t)sw.counter,
+                                     (uint8_t)sw.positions, (uint8_t)p, nullptr};
+    return t;
 }
+
+std::array<InputSource, NUM_INPUTS + 1> input_sources = [] {
+    auto t = make_input_sources();
+    for (int input = 1; input <= NUM_STICKS + NUM_KNOBS; input++)
+        t[input] = {InputSource::ANALOG, 0, 0, 0, analog_slot(input)};
+    return t;
+}();
 
 bool is_power_key(int c) {
     return c == '\\' || c == '\'';
@@ -171,8 +187,10 @@ int clamp(int v, int lo, int hi) {
 } // namespace
 
 int32_t CHAN_ReadInput(int input) {
-    if (const int32_t *pos = analog_slot(input)) return *pos * 2000 - 10000;
-    return read_switch(input);
+    if (input < 1 || input > NUM_INPUTS) return 0;
+    const InputSource &s = input_sources[input];
+    if (s.kind == InputSource::ANALOG) return *s.analog * 2000 - 10000;
+    return controls.switches[s.counter] % s.positions == s.position ? 10000 : -10000;
 }
 
 int32_t CHAN_ReadRawInput(int input) {
