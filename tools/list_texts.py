@@ -12,7 +12,8 @@
                                                 one of them can be translated);
                                                 exit code 1 if any
 
-Texts are found as _tr("...") with one or more adjacent string literals. In
+Texts are found as _tr("...") with one or more adjacent string literals, and
+as _tr_noop("...") where a text reaches _tr from a table or a helper. In
 a language file a line ":TEXT" holds the English text and the next line its
 translation; backslash-n and backslash-t stand for a line feed and a tab.
 """
@@ -21,7 +22,7 @@ import os
 import re
 import sys
 
-CALL = re.compile(r'\b_tr\(\s*((?:"(?:[^"\\\n]|\\.)*"\s*)+)\)')
+CALL = re.compile(r'\b_tr(?:_noop)?\(\s*((?:"(?:[^"\\\n]|\\.)*"\s*)+)\)')
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 C_ESCAPES = {'n': '\n', 't': '\t', 'r': '\r', '\\': '\\', '"': '"', "'": "'", '?': '?',
              '0': '\0', 'a': '\a', 'b': '\b', 'f': '\f', 'v': '\v'}

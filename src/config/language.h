@@ -17,6 +17,11 @@ int CONFIG_ReadLang(unsigned index);
 void CONFIG_EnableLanguage(int on);
 // The translation of text, or text itself.
 const char *_tr(const char *text);
+// Marks a text that reaches _tr later (from a table or through a helper), so
+// that the list of texts for translators finds it; returns it unchanged.
+constexpr const char *_tr_noop(const char *text) {
+    return text;
+}
 // The 32-bit FNV-1 hash folded to 16 bits.
 uint16_t fnv_16_str(const char *text);
 // The name of language index as the language list shows it; 0 when there

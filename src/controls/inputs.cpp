@@ -19,18 +19,46 @@ struct InputInfo {
 
 // By input number; entry 0 stands for "no input".
 constexpr InputInfo input_table[NUM_INPUTS + 1] = {
-    {"", -1},      {"AIL", -1},   {"ELE", -1},   {"THR", -1},   {"RUD", -1},   {"AUX2", -1},
-    {"AUX3", -1},  {"AUX4", -1},  {"AUX5", -1},  {"AUX6", -1},  {"AUX7", -1},  {"RUD DR", 0},
-    {"RUD DR", 1}, {"RUD DR", 2}, {"ELE DR", 0}, {"ELE DR", 1}, {"ELE DR", 2}, {"AIL DR", 0},
-    {"AIL DR", 1}, {"AIL DR", 2}, {"GEAR", 0},   {"GEAR", 1},   {"MIX", 0},    {"MIX", 1},
-    {"MIX", 2},    {"FMODE", 0},  {"FMODE", 1},  {"FMODE", 2},  {"HOLD", 0},   {"HOLD", 1},
-    {"TRN", 0},    {"TRN", 1},
+    {"", -1},
+    {_tr_noop("AIL"), -1},
+    {_tr_noop("ELE"), -1},
+    {_tr_noop("THR"), -1},
+    {_tr_noop("RUD"), -1},
+    {_tr_noop("AUX2"), -1},
+    {_tr_noop("AUX3"), -1},
+    {_tr_noop("AUX4"), -1},
+    {_tr_noop("AUX5"), -1},
+    {_tr_noop("AUX6"), -1},
+    {_tr_noop("AUX7"), -1},
+    {_tr_noop("RUD DR"), 0},
+    {_tr_noop("RUD DR"), 1},
+    {_tr_noop("RUD DR"), 2},
+    {_tr_noop("ELE DR"), 0},
+    {_tr_noop("ELE DR"), 1},
+    {_tr_noop("ELE DR"), 2},
+    {_tr_noop("AIL DR"), 0},
+    {_tr_noop("AIL DR"), 1},
+    {_tr_noop("AIL DR"), 2},
+    {_tr_noop("GEAR"), 0},
+    {_tr_noop("GEAR"), 1},
+    {_tr_noop("MIX"), 0},
+    {_tr_noop("MIX"), 1},
+    {_tr_noop("MIX"), 2},
+    {_tr_noop("FMODE"), 0},
+    {_tr_noop("FMODE"), 1},
+    {_tr_noop("FMODE"), 2},
+    {_tr_noop("HOLD"), 0},
+    {_tr_noop("HOLD"), 1},
+    {_tr_noop("TRN"), 0},
+    {_tr_noop("TRN"), 1},
 };
 
 constexpr const char *button_names[NUM_KEYS + 1] = {
-    "None",    "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+", "TRIMLH-", "TRIMLH+",
-    "TRIMRH-", "TRIMRH+", "TRIM_L-", "TRIM_L+", "TRIM_R-", "TRIM_R+", "Left",
-    "Right",   "Down",    "Up",      "Enter",   "Exit",
+    _tr_noop("None"),    _tr_noop("TRIMLV-"), _tr_noop("TRIMLV+"), _tr_noop("TRIMRV-"),
+    _tr_noop("TRIMRV+"), _tr_noop("TRIMLH-"), _tr_noop("TRIMLH+"), _tr_noop("TRIMRH-"),
+    _tr_noop("TRIMRH+"), _tr_noop("TRIM_L-"), _tr_noop("TRIM_L+"), _tr_noop("TRIM_R-"),
+    _tr_noop("TRIM_R+"), _tr_noop("Left"),    _tr_noop("Right"),   _tr_noop("Down"),
+    _tr_noop("Up"),      _tr_noop("Enter"),   _tr_noop("Exit"),
 };
 
 struct SourceAlias {
@@ -68,7 +96,7 @@ char *source_name(char *buf, size_t len, unsigned src, Virt virt, Switch sw, boo
     unsigned n = INPUT_SourceNumber(src);
     const char *inv = INPUT_IsInverted(src) ? "!" : "";
     if (n == 0) {
-        tfp_snprintf(buf, len, "%s", text("None", translate));
+        tfp_snprintf(buf, len, "%s", text(_tr_noop("None"), translate));
     } else if (n <= NUM_INPUTS) {
         const InputInfo &info = input_info(n);
         const char *name = text(info.name, translate);
@@ -77,7 +105,7 @@ char *source_name(char *buf, size_t len, unsigned src, Virt virt, Switch sw, boo
         else
             tfp_snprintf(buf, len, "%s%s", inv, name);
     } else if (n < SRC_VIRT1) {
-        tfp_snprintf(buf, len, "%s%s%d", inv, text("Ch", translate), n - NUM_INPUTS);
+        tfp_snprintf(buf, len, "%s%s%d", inv, text(_tr_noop("Ch"), translate), n - NUM_INPUTS);
     } else if (n < SRC_PPM1) {
         unsigned v = n - SRC_VIRT1;
         // The model's name need not be terminated inside its field.
@@ -86,9 +114,9 @@ char *source_name(char *buf, size_t len, unsigned src, Virt virt, Switch sw, boo
         if (virt == Virt::ModelName && own[0])
             tfp_snprintf(buf, len, "%s%s", inv, own);
         else
-            tfp_snprintf(buf, len, "%s%s%d", inv, text("Virt", translate), v + 1);
+            tfp_snprintf(buf, len, "%s%s%d", inv, text(_tr_noop("Virt"), translate), v + 1);
     } else {
-        tfp_snprintf(buf, len, "%s%s%d", inv, text("PPM", translate), n - SRC_PPM1 + 1);
+        tfp_snprintf(buf, len, "%s%s%d", inv, text(_tr_noop("PPM"), translate), n - SRC_PPM1 + 1);
     }
     return buf;
 }

@@ -16,9 +16,11 @@ struct CurveInfo {
     unsigned points;
 };
 constexpr CurveInfo curve_info[CURVE_LAST + 1] = {
-    {"1-to-1", 0},  {"Fixed", 0},   {"Min/Max", 1}, {"Zero/Max", 1},  {"> 0", 1},
-    {"< 0", 1},     {"ABSVAL", 1},  {"EXPO %d", 2}, {"Deadband", 2},  {"3 Point", 3},
-    {"5 Point", 5}, {"7 Point", 7}, {"9 Point", 9}, {"11 Point", 11}, {"13 Point", 13},
+    {_tr_noop("1-to-1"), 0},   {_tr_noop("Fixed"), 0},     {_tr_noop("Min/Max"), 1},
+    {_tr_noop("Zero/Max"), 1}, {_tr_noop("> 0"), 1},       {_tr_noop("< 0"), 1},
+    {_tr_noop("ABSVAL"), 1},   {_tr_noop("EXPO %d"), 2},   {_tr_noop("Deadband"), 2},
+    {_tr_noop("3 Point"), 3},  {_tr_noop("5 Point"), 5},   {_tr_noop("7 Point"), 7},
+    {_tr_noop("9 Point"), 9},  {_tr_noop("11 Point"), 11}, {_tr_noop("13 Point"), 13},
 };
 
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) {

@@ -381,13 +381,14 @@ int MIXER_SetMixers(const MixerEntry *list, unsigned count) {
 }
 
 const char *MIXER_TemplateName(unsigned kind) {
-    static constexpr const char *names[] = {"None",    "Simple",  "Expo&DR", "Complex",
-                                            "Cyclic1", "Cyclic2", "Cyclic3"};
-    return _tr(kind < sizeof(names) / sizeof(names[0]) ? names[kind] : "Unknown");
+    static constexpr const char *names[] = {
+        _tr_noop("None"),    _tr_noop("Simple"),  _tr_noop("Expo&DR"), _tr_noop("Complex"),
+        _tr_noop("Cyclic1"), _tr_noop("Cyclic2"), _tr_noop("Cyclic3")};
+    return _tr(kind < sizeof(names) / sizeof(names[0]) ? names[kind] : _tr_noop("Unknown"));
 }
 
 const char *MIXER_SwashType(unsigned type) {
-    static constexpr const char *names[] = {"None", "120", "120X", "140", "90"};
+    static constexpr const char *names[] = {_tr_noop("None"), "120", "120X", "140", "90"};
     if (type == SWASH_TYPE_NONE) return _tr(names[0]);
     return type < sizeof(names) / sizeof(names[0]) ? names[type] : "";
 }

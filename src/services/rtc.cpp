@@ -224,7 +224,7 @@ char *RTC_GetDateString(char *buf, size_t len, uint32_t value) {
 }
 
 char *RTC_Name(char *buf, size_t len, int which) {
-    tfp_snprintf(buf, len, "%s", _tr(which ? "Date" : "Clock"));
+    tfp_snprintf(buf, len, "%s", _tr(which ? _tr_noop("Date") : _tr_noop("Clock")));
     return buf;
 }
 
