@@ -1,14 +1,12 @@
 // Stand-ins for operations the start-up and main loop call before the
 // modules that own them exist. Each does nothing or gives the neutral
 // answer; each group goes away when its module is written.
-#include "config/display.h"
+#include "config/ini.h"
 #include "config/language.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
-#include "graphics/lcd_gfx.h"
-#include "graphics/lcd_string.h"
 #include "gui/gui.h"
 #include "mixer/mixer.h"
 #include "pages/pages.h"
@@ -68,21 +66,10 @@ const char *_tr(const char *text) {
     return text;
 }
 
-// config/display
-DisplayStyle Display;
-int CONFIG_ReadDisplay() {
+// config/ini
+int CONFIG_IniParse(const char *, ini_handler, void *) {
     return -1;
 }
-
-// graphics/lcd_gfx
-void LCD_Clear(unsigned) {}
-void LCD_DrawUSBLogo(int, int) {}
-
-// graphics/lcd_string
-unsigned LCD_SetFont(unsigned) {
-    return 0;
-}
-void LCD_SetFontColor(uint16_t) {}
 
 // services
 void MUSIC_Play(enum Music) {}
@@ -94,7 +81,11 @@ void RTC_Init() {}
 
 // gui/gui
 void GUI_HandleButtons(int) {}
+// With no screen objects yet, a full redraw paints only the background.
 void GUI_DrawScreen() {
+    FullRedraw = 2;
+    GUI_DrawBackground(0, 0, LCD_WIDTH, LCD_HEIGHT);
+    FullRedraw = 0;
     LCD_ForceUpdate();
 }
 void GUI_RefreshScreen() {
