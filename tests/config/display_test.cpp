@@ -28,9 +28,11 @@ TEST_F(DisplayStyleFile, ColoursBecomeRgb565) {
         const char *text;
         uint16_t rgb565;
     } cases[] = {
-        {"FF0000", 0xF800}, {"00FF00", 0x07E0}, {"0000FF", 0x001F}, {"FFFFFF", 0xFFFF},
-        {"0x2EA7E0", 0x2D3C}, {"2ea7e0", 0x2D3C}, {"070307", 0x0000}, {"zz", 0},
-        {"FF00zz", 0x07E0}, {"", 0},
+        {"FF0000", 0xF800},   {"00FF00", 0x07E0},
+        {"0000FF", 0x001F},   {"FFFFFF", 0xFFFF},
+        {"0x2EA7E0", 0x2D3C}, {"2ea7e0", 0x2D3C},
+        {"070307", 0x0000},   {"zz", 0},
+        {"FF00zz", 0x07E0},   {"", 0},
     };
     for (const auto &c : cases) EXPECT_EQ(get_color(c.text), c.rgb565) << c.text;
 }
@@ -55,7 +57,8 @@ TEST_F(DisplayStyleFile, UnknownLabelIsAnErrorLineAndChangesNothing) {
 }
 
 TEST_F(DisplayStyleFile, BoxTypesByName) {
-    const char *names[] = {"none", "center", "fill", "outline", "underline", "squarebox", "Inverted"};
+    const char *names[] = {"none",      "center",    "fill",    "outline",
+                           "underline", "squarebox", "Inverted"};
     for (uint32_t box = 0; box < 7; box++) {
         line("font-title", "box_type", names[box]);
         EXPECT_EQ(Display.font[TITLE_FONT].style, box) << names[box];
@@ -168,10 +171,10 @@ TEST_F(DisplayStyleFile, OtherSectionsAndKeysAreSkipped) {
     const struct {
         const char *section, *key;
     } cases[] = {
-        {"", "bg_color"},           {"main", "bg_color"},         {"xygraph2", "bg_color"},
-        {"bargraphs", "bg_color"},  {"trimmed", "fg_color"},      {"background-2", "bg_color"},
-        {"keyboard", "fg_key4"},    {"select", "font"},           {"general", "bg_color"},
-        {"scrollbar", "font"},      {"listbox", "select_color"},  {"xygraph", "transparent"},
+        {"", "bg_color"},          {"main", "bg_color"},        {"xygraph2", "bg_color"},
+        {"bargraphs", "bg_color"}, {"trimmed", "fg_color"},     {"background-2", "bg_color"},
+        {"keyboard", "fg_key4"},   {"select", "font"},          {"general", "bg_color"},
+        {"scrollbar", "font"},     {"listbox", "select_color"}, {"xygraph", "transparent"},
     };
     for (const auto &c : cases) EXPECT_EQ(line(c.section, c.key, "FFFFFF"), 1);
     EXPECT_TRUE(untouched());

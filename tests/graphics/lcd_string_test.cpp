@@ -65,8 +65,8 @@ TEST_F(Text, CodePointsFindTheirGlyphThroughTheRanges) {
     const struct {
         uint32_t code_point;
         int glyph;
-    } cases[] = {{32, 0}, {65, 33}, {126, 94}, {1040, 95}, {1103, 158}, {200, 0}, {31, 0},
-                 {1104, 0}, {0x1F600, 0}};
+    } cases[] = {{32, 0},  {65, 33}, {126, 94}, {1040, 95},  {1103, 158},
+                 {200, 0}, {31, 0},  {1104, 0}, {0x1F600, 0}};
     for (const auto &c : cases) {
         uint16_t w = 0, h = 0;
         LCD_GetCharDimensions(c.code_point, &w, &h);
@@ -251,12 +251,16 @@ TEST_F(Text, Utf8Decoding) {
 
 TEST_F(Text, MalformedUtf8PrintsWhatItCan) {
     LCD_SetFont(letters());
-    LCD_PrintStringXY(0, 0, "\x80" "A\xE2");
+    LCD_PrintStringXY(0, 0,
+                      "\x80"
+                      "A\xE2");
     auto printed = TEST_Mask(0, 0, 6, 5, INK);
     TEST_FillScreen(PAPER);
     LCD_PrintStringXY(0, 0, "A");
     EXPECT_EQ(printed, TEST_Mask(0, 0, 6, 5, INK));
-    EXPECT_EQ(width_of("\x80" "A\xE2"), 4);
+    EXPECT_EQ(width_of("\x80"
+                       "A\xE2"),
+              4);
 }
 
 TEST_F(Text, EveryStringDrawnIsReported) {

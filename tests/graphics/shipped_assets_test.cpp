@@ -88,10 +88,10 @@ struct ShippedFont {
 
 const ShippedFont FONTS[] = {
     {"normal", 15}, // 16-pixel buttons and selectors
-    {"bold", 15},   {"narrow", 15}, {"small", 13},
-    {"tiny", 10},   // 10-pixel value labels of the channel monitor
-    {"large", 18},  // 24-pixel small boxes and the model name
-    {"big", 24},    // 39-pixel big boxes
+    {"bold", 15},   {"narrow", 15},
+    {"small", 13},  {"tiny", 10}, // 10-pixel value labels of the channel monitor
+    {"large", 18},                // 24-pixel small boxes and the model name
+    {"big", 24},                  // 39-pixel big boxes
 };
 
 struct CodeRange {

@@ -41,7 +41,8 @@ protected:
     void TearDown() override { objDIALOG = nullptr; }
 
     // The rectangle shows expected(x, y); the rest of the screen is untouched.
-    void expect_painted(int x, int y, int w, int h, const std::function<uint16_t(int, int)> &expected) {
+    void expect_painted(int x, int y, int w, int h,
+                        const std::function<uint16_t(int, int)> &expected) {
         for (int sy = 0; sy < LCD_HEIGHT; sy++)
             for (int sx = 0; sx < LCD_WIDTH; sx++) {
                 bool inside = sx >= x && sx < x + w && sy >= y && sy < y + h;
@@ -99,7 +100,8 @@ TEST_F(Background, DialogBodyColourWhileADialogIsOpen) {
 TEST(FirstScreen, ShowsTheBackground) {
     TempDir run;
     run.write("filesystem/zuve12/media/zuve12.bmp", background_image());
-    RunResult r = TEST_RunHeadless(run.path(), "wait 300\nscreenshot " + run.file("shot.png") + "\n");
+    RunResult r =
+        TEST_RunHeadless(run.path(), "wait 300\nscreenshot " + run.file("shot.png") + "\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
