@@ -18,6 +18,9 @@ namespace {
 // all ranges); glyph data column by column, (H - 1) / 8 + 1 bytes a column,
 // least significant bit at the top.
 constexpr int MAX_RANGES = 20, GLYPH_BUFFER = 80, RANGE_BYTES = 4, OFFSET_BYTES = 3;
+// A font file up to this size is read whole when it is opened, so that
+// characters cost no seeks and reads; larger fonts are read glyph by glyph.
+constexpr uint32_t FONT_CACHE_SIZE = 32768;
 constexpr int FIRST_RANGE_AT = 1, LINE_GAP = 2;
 constexpr uint32_t LINE_FEED = 10;
 
@@ -26,8 +29,9 @@ struct FontRange {
 };
 
 struct TextState {
-    uint8_t font; // current font number, 0 for none
-    FILE *fh;
+    uint8_t font;    // current font number, 0 for none
+    FILE *fh;        // the open font when it is not cached
+    uint32_t cached; // bytes of the open font in font_cache, 0 when not cached
     uint8_t glyph[GLYPH_BUFFER];
     uint8_t height;
     FontRange ranges[MAX_RANGES + 1]; // with the (0, 0) end entry
@@ -37,6 +41,7 @@ struct TextState {
     uint16_t font_color;
 };
 TextState cur_str;
+uint8_t font_cache[FONT_CACHE_SIZE];
 
 unsigned bytes_per_column() {
     return (cur_str.height - 1u) / 8 + 1;
@@ -46,13 +51,20 @@ uint32_t le24(const uint8_t *p) {
     return p[0] | (p[1] << 8) | ((uint32_t)p[2] << 16);
 }
 
-bool read_at(FILE *fh, long offset, void *buf, size_t len) {
-    return fseek(fh, offset, SEEK_SET) == 0 && fread(buf, 1, len, fh) == len;
+// Bytes of the open font, from the cache or the file.
+bool read_at(uint32_t offset, void *buf, size_t len) {
+    if (cur_str.cached) {
+        if (offset > cur_str.cached || len > cur_str.cached - offset) return false;
+        memcpy(buf, font_cache + offset, len);
+        return true;
+    }
+    return fseek(cur_str.fh, (long)offset, SEEK_SET) == 0 && fread(buf, 1, len, cur_str.fh) == len;
 }
 
 void close_font() {
     if (cur_str.fh) fclose(cur_str.fh);
     cur_str.fh = nullptr;
+    cur_str.cached = 0;
     cur_str.font = 0;
     cur_str.height = 0;
 }
@@ -66,11 +78,11 @@ bool ranges_overlap(const FontRange *ranges, int count) {
 
 // The range list up to its end entry: at most 20 ranges, each first <= last,
 // none overlapping; returns the number of characters, 0 when malformed.
-uint32_t read_ranges(FILE *fh) {
+uint32_t read_ranges() {
     uint32_t chars = 0;
     for (int i = 0; i <= MAX_RANGES; i++) {
         uint8_t b[RANGE_BYTES];
-        if (fread(b, 1, sizeof(b), fh) != sizeof(b)) return 0;
+        if (!read_at(FIRST_RANGE_AT + i * RANGE_BYTES, b, sizeof(b))) return 0;
         FontRange r{(uint16_t)(b[0] | (b[1] << 8)), (uint16_t)(b[2] | (b[3] << 8))};
         cur_str.ranges[i] = r;
         if (r.first == 0 && r.last == 0) {
@@ -85,16 +97,17 @@ uint32_t read_ranges(FILE *fh) {
 
 // Every glyph offset lies after the offset table and inside the file, and
 // no glyph ends before it starts.
-bool offsets_valid(FILE *fh, uint32_t count, long file_size) {
+bool offsets_valid(uint32_t count, uint64_t file_size) {
     uint32_t prev = cur_str.offsets_at + count * OFFSET_BYTES;
-    if (prev > (uint64_t)file_size || fseek(fh, cur_str.offsets_at, SEEK_SET) != 0) return false;
+    if (prev > file_size) return false;
     constexpr uint32_t PER_READ = GLYPH_BUFFER / OFFSET_BYTES;
     for (uint32_t done = 0; done < count;) {
         uint32_t n = count - done < PER_READ ? count - done : PER_READ;
-        if (fread(cur_str.glyph, OFFSET_BYTES, n, fh) != n) return false;
+        if (!read_at(cur_str.offsets_at + done * OFFSET_BYTES, cur_str.glyph, n * OFFSET_BYTES))
+            return false;
         for (uint32_t i = 0; i < n; i++) {
             uint32_t offset = le24(cur_str.glyph + i * OFFSET_BYTES);
-            if (offset < prev || offset > (uint64_t)file_size) return false;
+            if (offset < prev || offset > file_size) return false;
             prev = offset;
         }
         done += n;
@@ -102,15 +115,20 @@ bool offsets_valid(FILE *fh, uint32_t count, long file_size) {
     return true;
 }
 
-bool read_font_header(FILE *fh) {
+// Caches the file when it fits, then checks its header.
+bool read_font(FILE *fh) {
     if (fseek(fh, 0, SEEK_END) != 0) return false;
     long size = ftell(fh);
     if (size < 0 || fseek(fh, 0, SEEK_SET) != 0) return false;
-    if (fread(&cur_str.height, 1, 1, fh) != 1 || cur_str.height == 0) return false;
-    uint32_t chars = read_ranges(fh);
+    if ((uint64_t)size <= FONT_CACHE_SIZE) {
+        if (fread(font_cache, 1, (size_t)size, fh) != (size_t)size) return false;
+        cur_str.cached = (uint32_t)size;
+    }
+    if (!read_at(0, &cur_str.height, 1) || cur_str.height == 0) return false;
+    uint32_t chars = read_ranges();
     if (chars == 0) return false;
     cur_str.offsets_at = FIRST_RANGE_AT + (cur_str.num_ranges + 1u) * RANGE_BYTES;
-    return offsets_valid(fh, chars + 1, size);
+    return offsets_valid(chars + 1, (uint64_t)size);
 }
 
 bool open_font(unsigned font) {
@@ -119,15 +137,17 @@ bool open_font(unsigned font) {
     if (font > NUM_FONT_NAMES || !FontNames[font - 1][0]) return false;
     char path[sizeof("media/.fon") + FONT_NAME_LEN];
     snprintf(path, sizeof(path), "media/%s.fon", FontNames[font - 1]);
-    FILE *fh = fopen(path, "rb");
-    if (!fh) return false;
-    setvbuf(fh, nullptr, _IONBF, 0);
-    if (!read_font_header(fh)) {
-        fclose(fh);
-        cur_str.height = 0;
+    cur_str.fh = fopen(path, "rb");
+    if (!cur_str.fh) return false;
+    setvbuf(cur_str.fh, nullptr, _IONBF, 0);
+    if (!read_font(cur_str.fh)) {
+        close_font();
         return false;
     }
-    cur_str.fh = fh;
+    if (cur_str.cached) {
+        fclose(cur_str.fh);
+        cur_str.fh = nullptr;
+    }
     cur_str.font = (uint8_t)font;
     return true;
 }
@@ -147,8 +167,8 @@ uint32_t glyph_number(uint32_t c) {
 bool get_char_range(uint32_t c, uint32_t *start, uint32_t *end) {
     if (!cur_str.font) return false;
     uint8_t pair[2 * OFFSET_BYTES];
-    long at = cur_str.offsets_at + (long)glyph_number(c) * OFFSET_BYTES;
-    if (!read_at(cur_str.fh, at, pair, sizeof(pair))) return false;
+    uint64_t at = cur_str.offsets_at + (uint64_t)glyph_number(c) * OFFSET_BYTES;
+    if (at > UINT32_MAX || !read_at((uint32_t)at, pair, sizeof(pair))) return false;
     *start = le24(pair);
     *end = le24(pair + OFFSET_BYTES);
     return *end >= *start;
@@ -168,7 +188,7 @@ const uint8_t *char_offset(uint32_t c, unsigned *width) {
     unsigned b = bytes_per_column();
     uint32_t len = end - start, fits = GLYPH_BUFFER / b * b;
     if (len > fits) len = fits;
-    if (!read_at(cur_str.fh, (long)start, cur_str.glyph, len)) return nullptr;
+    if (!read_at(start, cur_str.glyph, len)) return nullptr;
     *width = len / b;
     return cur_str.glyph;
 }

@@ -150,6 +150,20 @@ TEST_F(Text, GlyphsLongerThanTheBufferAreCutButAdvanceInFull) {
     EXPECT_EQ(width_of("WW"), 62);
 }
 
+TEST_F(Text, FontsTooLargeToHoldAreReadGlyphByGlyph) {
+    // A 60000-byte first glyph puts the letters far beyond what is read whole.
+    std::vector<FontGlyph> glyphs = {blank(5, 60000)};
+    glyphs.insert(glyphs.end(), LETTERS.begin(), LETTERS.end());
+    LCD_SetFont(install("huge", TEST_MakeFont(5, {{64, 67}}, glyphs)));
+    ASSERT_NE(LCD_GetFont(), 0u);
+    LCD_PrintStringXY(1, 1, "AB");
+    const std::vector<std::string> expected = {
+        ".........", "..#..##..", ".#.#.#.#.", ".###.##..", ".#.#.#.#.", ".#.#.##..", ".........",
+    };
+    EXPECT_EQ(TEST_Mask(0, 0, 9, 7, INK), expected);
+    EXPECT_EQ(width_of("@A"), 60001 + 4);
+}
+
 TEST_F(Text, MissingOrMalformedFontsKeepThePreviousOne) {
     unsigned good = letters();
     ASSERT_EQ(LCD_SetFont(good), 0u);
