@@ -567,7 +567,7 @@ private:
         s << "#pragma once\n// The USB trident shown while the configuration directory is missing: "
           << w << " x " << h << "\n// pixels, white on black, in " << runs_
           << " runs. Made by tools/make_images; do not edit.\n#include <cstdint>\n\n"
-          << "constexpr uint8_t usb_logo[] = {\n";
+          << "// clang-format off\nconstexpr uint8_t usb_logo[] = {\n";
         std::vector<unsigned> bytes = {(unsigned)w >> 8,     (unsigned)w & 0xFF,
                                        (unsigned)h >> 8,     (unsigned)h & 0xFF,
                                        (unsigned)runs_ >> 8, (unsigned)runs_ & 0xFF};
@@ -578,7 +578,7 @@ private:
             s << (i % 12 == 0 ? "    " : " ") << hex
               << (i % 12 == 11 || i + 1 == bytes.size() ? "\n" : "");
         }
-        s << "};\n";
+        s << "};\n// clang-format on\n";
         std::string str = s.str();
         return {str.begin(), str.end()};
     }
