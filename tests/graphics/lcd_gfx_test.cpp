@@ -252,7 +252,7 @@ TEST_F(LcdImage, WindowOutsideTheImageDrawsNothing) {
 TEST_F(LcdImage, WindowOfEachFormatAndWidth) {
     struct Case {
         const char *name;
-        BmpSpec spec;
+        BmpHeader header;
         int width, height;
     };
     const Case cases[] = {
@@ -262,14 +262,14 @@ TEST_F(LcdImage, WindowOfEachFormatAndWidth) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        bool argb = c.spec.masks[3] == 0x8000;
+        bool argb = c.header.masks[3] == 0x8000;
         auto source = [argb](int x, int y) {
             return (uint16_t)(argb ? pattern(x, y) | 0x8000 : pattern(x, y));
         };
         auto shown = [argb](int x, int y) {
             return argb ? argb_to_screen(pattern(x, y) | 0x8000) : pattern(x, y);
         };
-        std::string path = write("w.bmp", TEST_MakeBmp(c.spec, c.width, c.height, source));
+        std::string path = write("w.bmp", TEST_MakeBmp(c.header, c.width, c.height, source));
         TEST_FillScreen(SENTINEL);
         LCD_DrawImageFromFile(3, 4, path.c_str());
         expect_drawn(3, 4, c.width, c.height, shown);
@@ -312,24 +312,25 @@ TEST_F(LcdImage, ArgbWhiteLosesTheLowestGreenBit) {
 }
 
 TEST_F(LcdImage, BadHeadersAreRefused) {
-    auto spec = [](auto change) {
-        BmpSpec s = BMP_RGB565;
+    auto header = [](auto change) {
+        BmpHeader s = BMP_RGB565;
         change(s);
         return s;
     };
     struct Case {
         const char *name;
-        BmpSpec spec;
+        BmpHeader header;
         int32_t width, height;
     };
     const Case cases[] = {
-        {"signature", spec([](BmpSpec &s) { s.signature[1] = 'X'; }), 8, 8},
-        {"two planes", spec([](BmpSpec &s) { s.planes = 2; }), 8, 8},
-        {"24 bits", spec([](BmpSpec &s) { s.bits = 24; }), 8, 8},
-        {"run-length compression", spec([](BmpSpec &s) { s.compression = 1; }), 8, 8},
+        {"signature", header([](BmpHeader &s) { s.signature[1] = 'X'; }), 8, 8},
+        {"two planes", header([](BmpHeader &s) { s.planes = 2; }), 8, 8},
+        {"24 bits", header([](BmpHeader &s) { s.bits = 24; }), 8, 8},
+        {"run-length compression", header([](BmpHeader &s) { s.compression = 1; }), 8, 8},
         {"ARGB masks without alpha",
-         spec([](BmpSpec &s) { s.masks[0] = 0x7C00, s.masks[1] = 0x03E0, s.masks[3] = 0; }), 8, 8},
-        {"other blue mask", spec([](BmpSpec &s) { s.masks[2] = 0x001E; }), 8, 8},
+         header([](BmpHeader &s) { s.masks[0] = 0x7C00, s.masks[1] = 0x03E0, s.masks[3] = 0; }), 8,
+         8},
+        {"other blue mask", header([](BmpHeader &s) { s.masks[2] = 0x001E; }), 8, 8},
         {"zero width", BMP_RGB565, 0, 8},
         {"zero height", BMP_RGB565, 8, 0},
         {"negative width", BMP_RGB565, -8, 8},
@@ -339,13 +340,13 @@ TEST_F(LcdImage, BadHeadersAreRefused) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = write("bad.bmp", TEST_MakeBmp(c.spec, c.width, c.height, pattern));
+        std::string path = write("bad.bmp", TEST_MakeBmp(c.header, c.width, c.height, pattern));
         LCD_DrawImageFromFile(0, 0, path.c_str());
         LCD_DrawWindowedImageFromFile(0, 0, path.c_str(), 4, 4, 0, 0);
         EXPECT_EQ(TEST_CountOther(SENTINEL), 0);
         uint16_t w = 1, h = 2;
         if (c.width <= 0 || c.height <= 0 || c.width > 0xFFFF || c.height > 0xFFFF ||
-            c.spec.signature[1] != 'M') {
+            c.header.signature[1] != 'M') {
             EXPECT_FALSE(LCD_ImageDimensions(path.c_str(), &w, &h));
             EXPECT_EQ(w, 1);
             EXPECT_EQ(h, 2);
@@ -357,8 +358,8 @@ TEST_F(LcdImage, BadHeadersAreRefused) {
 }
 
 TEST_F(LcdImage, DataOffsetBeyondTheFileDrawsNothing) {
-    BmpSpec spec = BMP_RGB565;
-    std::string bytes = TEST_MakeBmp(spec, 4, 4, pattern);
+    BmpHeader header = BMP_RGB565;
+    std::string bytes = TEST_MakeBmp(header, 4, 4, pattern);
     bytes[10] = bytes[11] = bytes[12] = bytes[13] = (char)0xF0;
     LCD_DrawImageFromFile(0, 0, write("far.bmp", bytes).c_str());
     EXPECT_EQ(TEST_CountOther(SENTINEL), 0);

@@ -19,27 +19,27 @@ void put32(std::string &s, uint32_t v) {
 
 } // namespace
 
-std::string TEST_MakeBmp(BmpSpec spec, int32_t width, int32_t height,
+std::string TEST_MakeBmp(BmpHeader header, int32_t width, int32_t height,
                          const std::function<uint16_t(int x, int y)> &pixel) {
     std::string s;
-    s += spec.signature[0];
-    s += spec.signature[1];
+    s += header.signature[0];
+    s += header.signature[1];
     put32(s, 0);
     put32(s, 0);
-    put32(s, spec.data_offset);
+    put32(s, header.data_offset);
     put32(s, 56);
     put32(s, (uint32_t)width);
     put32(s, (uint32_t)height);
-    put16(s, spec.planes);
-    put16(s, spec.bits);
-    put32(s, spec.compression);
+    put16(s, header.planes);
+    put16(s, header.bits);
+    put32(s, header.compression);
     put32(s, 0);
     put32(s, 0);
     put32(s, 0);
     put32(s, 0);
     put32(s, 0);
-    for (uint32_t m : spec.masks) put32(s, m);
-    s.resize(spec.data_offset < s.size() ? s.size() : spec.data_offset, '\0');
+    for (uint32_t m : header.masks) put32(s, m);
+    s.resize(header.data_offset < s.size() ? s.size() : header.data_offset, '\0');
     int w = std::abs(width), h = std::abs(height);
     if (w == 0 || h == 0 || w > 4096 || h > 4096) return s;
     for (int y = h - 1; y >= 0; y--) {
