@@ -278,7 +278,7 @@ void LCD_PrintStringXY(int x, int y, const char *text) {
 }
 
 void LCD_PrintString(const char *text) {
-    if (!cur_str.font || !text[0]) return;
+    if (!cur_str.font || !text || !text[0]) return;
     TARGET().text_drawn(cur_str.x, cur_str.y, text);
     for (const char *p = text; *p;) {
         uint32_t c;
@@ -306,7 +306,7 @@ void LCD_GetCharDimensions(uint32_t c, uint16_t *w, uint16_t *h) {
 
 void LCD_GetStringDimensions(const char *text, uint16_t *w, uint16_t *h) {
     *w = *h = 0;
-    if (!cur_str.font) return;
+    if (!cur_str.font || !text) return;
     uint32_t width = 0, line = 0, height = cur_str.height;
     for (const char *p = text; *p;) {
         uint32_t c;

@@ -22,6 +22,7 @@ void LCD_SetFontColor(uint16_t color);
 // The cursor: x and line start, y. A line feed returns to the line start
 // and moves down by the font height + 2.
 void LCD_SetXY(int x, int y);
+// A null text prints (and measures) as an empty one.
 void LCD_PrintStringXY(int x, int y, const char *text);
 void LCD_PrintString(const char *text);
 void LCD_PrintChar(uint32_t c);

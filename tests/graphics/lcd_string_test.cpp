@@ -275,6 +275,8 @@ TEST_F(Text, MalformedUtf8PrintsWhatItCan) {
     EXPECT_EQ(width_of("\x80"
                        "A\xE2"),
               4);
+    EXPECT_EQ(width_of(nullptr), 0);
+    LCD_PrintString(nullptr);
 }
 
 TEST_F(Text, EveryStringDrawnIsReported) {
