@@ -1,13 +1,10 @@
 // Stand-ins for operations the start-up and main loop call before the
 // modules that own them exist. Each does nothing or gives the neutral
 // answer; each group goes away when its module is written.
-#include "config/display.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
-#include "graphics/lcd_gfx.h"
-#include "graphics/lcd_string.h"
 #include "gui/gui.h"
 #include "mixer/mixer.h"
 #include "mixer/trim.h"
@@ -34,22 +31,6 @@ int CONFIG_SaveModelIfNeeded() {
     return 0;
 }
 
-// config/display
-DisplayStyle Display;
-int CONFIG_ReadDisplay() {
-    return -1;
-}
-
-// graphics/lcd_gfx
-void LCD_Clear(unsigned) {}
-void LCD_DrawUSBLogo(int, int) {}
-
-// graphics/lcd_string
-unsigned LCD_SetFont(unsigned) {
-    return 0;
-}
-void LCD_SetFontColor(uint16_t) {}
-
 // services
 void TELEMETRY_Alarm() {}
 void DATALOG_Init() {}
@@ -57,7 +38,11 @@ void DATALOG_Update() {}
 
 // gui/gui
 void GUI_HandleButtons(int) {}
+// With no screen objects yet, a full redraw paints only the background.
 void GUI_DrawScreen() {
+    FullRedraw = 2;
+    GUI_DrawBackground(0, 0, LCD_WIDTH, LCD_HEIGHT);
+    FullRedraw = 0;
     LCD_ForceUpdate();
 }
 void GUI_RefreshScreen() {

@@ -1,0 +1,66 @@
+#pragma once
+// Shared by the fuzz targets: a do-nothing host, and a scratch directory the
+// readers find their input files in.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/target.h"
+
+namespace fuzz {
+
+inline void nothing() {}
+inline void no_events(bool) {}
+inline void no_text(int, int, const char *) {}
+
+// Installs the host once and makes a scratch directory with a media folder.
+inline const std::string &scratch() {
+    static std::string dir;
+    if (!dir.empty()) return dir;
+    static Target target{};
+    target.safe_point = nothing;
+    target.process_events = no_events;
+    target.text_drawn = no_text;
+    TARGET_Install(&target);
+    char pattern[] = "/tmp/zuve12-fuzz-XXXXXX";
+    if (!mkdtemp(pattern)) abort();
+    dir = pattern;
+    if (mkdir((dir + "/media").c_str(), 0700) != 0) abort();
+    return dir;
+}
+
+// Runs in the scratch directory and goes back after, so that libFuzzer
+// still finds its corpus by relative paths.
+class InScratch {
+public:
+    InScratch() {
+        if (!getcwd(back_, sizeof(back_)) || chdir(scratch().c_str()) != 0) abort();
+    }
+    ~InScratch() {
+        if (chdir(back_) != 0) abort();
+    }
+
+private:
+    char back_[4096];
+};
+
+inline void write_file(const char *path, const uint8_t *data, size_t size) {
+    FILE *fh = fopen(path, "wb");
+    if (!fh) abort();
+    if (size && fwrite(data, 1, size, fh) != size) abort();
+    fclose(fh);
+}
+
+// A little-endian signed 16-bit value taken from the front of the input.
+inline int take16(const uint8_t *&data, size_t &size) {
+    if (size < 2) return 0;
+    int v = (int16_t)(data[0] | (data[1] << 8));
+    data += 2;
+    size -= 2;
+    return v;
+}
+
+} // namespace fuzz

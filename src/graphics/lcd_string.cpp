@@ -1,0 +1,345 @@
+#include "graphics/lcd_string.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "graphics/lcd_gfx.h"
+#include "platform/lcd.h"
+#include "platform/misc.h"
+#include "platform/target.h"
+
+char FontNames[NUM_FONT_NAMES][FONT_NAME_LEN + 1];
+
+namespace {
+
+// Font file: height H (1 byte); ranges of (first, last) code points, 16 bits
+// each, ended by (0, 0); N + 1 glyph offsets of 24 bits (N the characters of
+// all ranges); glyph data column by column, (H - 1) / 8 + 1 bytes a column,
+// least significant bit at the top.
+constexpr int MAX_RANGES = 20, GLYPH_BUFFER = 80, RANGE_BYTES = 4, OFFSET_BYTES = 3;
+// A font file up to this size is read whole when it is opened, so that
+// characters cost no seeks and reads; larger fonts are read glyph by glyph.
+constexpr uint32_t FONT_CACHE_SIZE = 32768;
+constexpr int FIRST_RANGE_AT = 1, LINE_GAP = 2;
+constexpr uint32_t LINE_FEED = 10;
+
+struct FontRange {
+    uint16_t first, last;
+};
+
+struct TextState {
+    uint8_t font;    // current font number, 0 for none
+    FILE *fh;        // the open font when it is not cached
+    uint32_t cached; // bytes of the open font in font_cache, 0 when not cached
+    uint8_t glyph[GLYPH_BUFFER];
+    uint8_t height;
+    FontRange ranges[MAX_RANGES + 1]; // with the (0, 0) end entry
+    uint8_t num_ranges;
+    uint32_t offsets_at; // file position of glyph offset 0
+    int32_t line_x, x, y;
+    uint16_t font_color;
+};
+TextState cur_str;
+uint8_t font_cache[FONT_CACHE_SIZE];
+
+unsigned bytes_per_column() {
+    return (cur_str.height - 1u) / 8 + 1;
+}
+
+uint32_t le24(const uint8_t *p) {
+    return p[0] | (p[1] << 8) | ((uint32_t)p[2] << 16);
+}
+
+// Bytes of the open font, from the cache or the file.
+bool read_at(uint32_t offset, void *buf, size_t len) {
+    if (cur_str.cached) {
+        if (offset > cur_str.cached || len > cur_str.cached - offset) return false;
+        memcpy(buf, font_cache + offset, len);
+        return true;
+    }
+    return fseek(cur_str.fh, (long)offset, SEEK_SET) == 0 && fread(buf, 1, len, cur_str.fh) == len;
+}
+
+void close_font() {
+    if (cur_str.fh) fclose(cur_str.fh);
+    cur_str.fh = nullptr;
+    cur_str.cached = 0;
+    cur_str.font = 0;
+    cur_str.height = 0;
+}
+
+bool ranges_overlap(const FontRange *ranges, int count) {
+    for (int i = 0; i < count; i++)
+        for (int j = i + 1; j < count; j++)
+            if (ranges[i].first <= ranges[j].last && ranges[j].first <= ranges[i].last) return true;
+    return false;
+}
+
+// The range list up to its end entry: at most 20 ranges, each first <= last,
+// none overlapping; returns the number of characters, 0 when malformed.
+uint32_t read_ranges() {
+    uint32_t chars = 0;
+    for (int i = 0; i <= MAX_RANGES; i++) {
+        uint8_t b[RANGE_BYTES];
+        if (!read_at(FIRST_RANGE_AT + i * RANGE_BYTES, b, sizeof(b))) return 0;
+        FontRange r{(uint16_t)(b[0] | (b[1] << 8)), (uint16_t)(b[2] | (b[3] << 8))};
+        cur_str.ranges[i] = r;
+        if (r.first == 0 && r.last == 0) {
+            cur_str.num_ranges = (uint8_t)i;
+            return ranges_overlap(cur_str.ranges, i) ? 0 : chars;
+        }
+        if (r.first > r.last || i == MAX_RANGES) return 0;
+        chars += r.last - r.first + 1u;
+    }
+    return 0;
+}
+
+// Every glyph offset lies after the offset table and inside the file, and
+// no glyph ends before it starts.
+bool offsets_valid(uint32_t count, uint64_t file_size) {
+    uint32_t prev = cur_str.offsets_at + count * OFFSET_BYTES;
+    if (prev > file_size) return false;
+    constexpr uint32_t PER_READ = GLYPH_BUFFER / OFFSET_BYTES;
+    for (uint32_t done = 0; done < count;) {
+        uint32_t n = count - done < PER_READ ? count - done : PER_READ;
+        if (!read_at(cur_str.offsets_at + done * OFFSET_BYTES, cur_str.glyph, n * OFFSET_BYTES))
+            return false;
+        for (uint32_t i = 0; i < n; i++) {
+            uint32_t offset = le24(cur_str.glyph + i * OFFSET_BYTES);
+            if (offset < prev || offset > file_size) return false;
+            prev = offset;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Caches the file when it fits, then checks its header.
+bool read_font(FILE *fh) {
+    if (fseek(fh, 0, SEEK_END) != 0) return false;
+    long size = ftell(fh);
+    if (size < 0 || fseek(fh, 0, SEEK_SET) != 0) return false;
+    if ((uint64_t)size <= FONT_CACHE_SIZE) {
+        if (fread(font_cache, 1, (size_t)size, fh) != (size_t)size) return false;
+        cur_str.cached = (uint32_t)size;
+    }
+    if (!read_at(0, &cur_str.height, 1) || cur_str.height == 0) return false;
+    uint32_t chars = read_ranges();
+    if (chars == 0) return false;
+    cur_str.offsets_at = FIRST_RANGE_AT + (cur_str.num_ranges + 1u) * RANGE_BYTES;
+    return offsets_valid(chars + 1, (uint64_t)size);
+}
+
+bool open_font(unsigned font) {
+    close_font();
+    if (font == 0) return true;
+    if (font > NUM_FONT_NAMES || !FontNames[font - 1][0]) return false;
+    char path[sizeof("media/.fon") + FONT_NAME_LEN];
+    snprintf(path, sizeof(path), "media/%s.fon", FontNames[font - 1]);
+    cur_str.fh = fopen(path, "rb");
+    if (!cur_str.fh) return false;
+    setvbuf(cur_str.fh, nullptr, _IONBF, 0);
+    if (!read_font(cur_str.fh)) {
+        close_font();
+        return false;
+    }
+    if (cur_str.cached) {
+        fclose(cur_str.fh);
+        cur_str.fh = nullptr;
+    }
+    cur_str.font = (uint8_t)font;
+    return true;
+}
+
+// Glyph number of c: its place in the ranges, 0 when it is in none.
+uint32_t glyph_number(uint32_t c) {
+    uint32_t sum = 0;
+    for (int i = 0; i < cur_str.num_ranges; i++) {
+        const FontRange &r = cur_str.ranges[i];
+        if (c >= r.first && c <= r.last) return sum + (c - r.first);
+        sum += r.last - r.first + 1u;
+    }
+    return 0;
+}
+
+// Start and end of the glyph data of c; false without a readable glyph.
+bool get_char_range(uint32_t c, uint32_t *start, uint32_t *end) {
+    if (!cur_str.font) return false;
+    uint8_t pair[2 * OFFSET_BYTES];
+    uint64_t at = cur_str.offsets_at + (uint64_t)glyph_number(c) * OFFSET_BYTES;
+    if (at > UINT32_MAX || !read_at((uint32_t)at, pair, sizeof(pair))) return false;
+    *start = le24(pair);
+    *end = le24(pair + OFFSET_BYTES);
+    return *end >= *start;
+}
+
+unsigned get_width(uint32_t c) {
+    uint32_t start, end;
+    return get_char_range(c, &start, &end) ? (end - start) / bytes_per_column() : 0;
+}
+
+// The glyph's columns in the buffer; a glyph longer than the buffer keeps
+// only the whole columns that fit.
+const uint8_t *char_offset(uint32_t c, unsigned *width) {
+    *width = 0;
+    uint32_t start, end;
+    if (!get_char_range(c, &start, &end)) return nullptr;
+    unsigned b = bytes_per_column();
+    uint32_t len = end - start, fits = GLYPH_BUFFER / b * b;
+    if (len > fits) len = fits;
+    if (!read_at(start, cur_str.glyph, len)) return nullptr;
+    *width = len / b;
+    return cur_str.glyph;
+}
+
+void draw_glyph(int x, int y, uint32_t c) {
+    unsigned width;
+    const uint8_t *column = char_offset(c, &width);
+    if (!column || width == 0) return;
+    unsigned b = bytes_per_column();
+    LCD_DrawStartClipped(x, y, x + (int)width - 1, y + cur_str.height - 1, 0);
+    for (unsigned i = 0; i < width; i++, column += b)
+        for (unsigned j = 0; j < cur_str.height; j++)
+            if (column[j / 8] & (1 << (j % 8)))
+                LCD_PlotPixel(x + (int)i, y + (int)j, cur_str.font_color);
+    LCD_DrawStop();
+}
+
+void print_char(uint32_t c) {
+    if (c == LINE_FEED) {
+        cur_str.x = cur_str.line_x;
+        cur_str.y += cur_str.height + LINE_GAP;
+        return;
+    }
+    draw_glyph(cur_str.x, cur_str.y, c);
+    cur_str.x += (int32_t)get_width(c) + 1;
+}
+
+// UTF-8 of one code point, for reporting a single character drawn.
+void encode_utf8(uint32_t c, char *out) {
+    if (c < 0x80) {
+        out[0] = (char)c;
+        out[1] = '\0';
+        return;
+    }
+    int len = c < 0x800 ? 2 : c < 0x10000 ? 3 : c < 0x200000 ? 4 : c < 0x4000000 ? 5 : 6;
+    for (int i = len - 1; i > 0; i--, c >>= 6) out[i] = (char)(0x80 | (c & 0x3F));
+    out[0] = (char)((0xFF00 >> len) | c);
+    out[len] = '\0';
+}
+
+void report_char(int x, int y, uint32_t c) {
+    char text[8];
+    encode_utf8(c, text);
+    TARGET().text_drawn(x, y, text);
+}
+
+} // namespace
+
+unsigned FONT_GetFromString(const char *name) {
+    if (!name[0] || strpbrk(name, "/\\")) return 0;
+    char cut[FONT_NAME_LEN + 1];
+    strlcpy(cut, name, sizeof(cut));
+    for (int i = 0; i < NUM_FONT_NAMES; i++)
+        if (FontNames[i][0] && strcasecmp(FontNames[i], cut) == 0) return i + 1;
+    for (int i = 0; i < NUM_FONT_NAMES; i++) {
+        if (!FontNames[i][0]) {
+            memcpy(FontNames[i], cut, sizeof(cut));
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+unsigned LCD_SetFont(unsigned font) {
+    unsigned previous = cur_str.font;
+    if (font == previous) return previous;
+    if (!open_font(font)) open_font(previous);
+    return previous;
+}
+
+unsigned LCD_GetFont() {
+    return cur_str.font;
+}
+
+void LCD_SetFontColor(uint16_t color) {
+    cur_str.font_color = color;
+}
+
+void LCD_SetXY(int x, int y) {
+    cur_str.line_x = cur_str.x = x;
+    cur_str.y = y;
+}
+
+void LCD_PrintStringXY(int x, int y, const char *text) {
+    LCD_SetXY(x, y);
+    LCD_PrintString(text);
+}
+
+void LCD_PrintString(const char *text) {
+    if (!cur_str.font || !text || !text[0]) return;
+    TARGET().text_drawn(cur_str.x, cur_str.y, text);
+    for (const char *p = text; *p;) {
+        uint32_t c;
+        p = utf8_to_u32(p, &c);
+        if (c) print_char(c);
+    }
+}
+
+void LCD_PrintChar(uint32_t c) {
+    if (!cur_str.font) return;
+    if (c != LINE_FEED) report_char(cur_str.x, cur_str.y, c);
+    print_char(c);
+}
+
+void LCD_PrintCharXY(int x, int y, uint32_t c) {
+    if (!cur_str.font) return;
+    report_char(x, y, c);
+    draw_glyph(x, y, c);
+}
+
+void LCD_GetCharDimensions(uint32_t c, uint16_t *w, uint16_t *h) {
+    *w = (uint16_t)get_width(c);
+    *h = cur_str.height;
+}
+
+void LCD_GetStringDimensions(const char *text, uint16_t *w, uint16_t *h) {
+    *w = *h = 0;
+    if (!cur_str.font || !text) return;
+    uint32_t width = 0, line = 0, height = cur_str.height;
+    for (const char *p = text; *p;) {
+        uint32_t c;
+        p = utf8_to_u32(p, &c);
+        if (c == LINE_FEED) {
+            height += cur_str.height + LINE_GAP;
+            if (line > width) width = line;
+            line = 0;
+        } else if (c) {
+            line += get_width(c) + 1;
+        }
+    }
+    if (line > width) width = line;
+    *w = (uint16_t)width;
+    *h = (uint16_t)height;
+}
+
+const char *utf8_to_u32(const char *text, uint32_t *code_point) {
+    const uint8_t *p = (const uint8_t *)text;
+    *code_point = 0;
+    if (p[0] < 0x80) {
+        *code_point = p[0];
+        return p[0] ? text + 1 : text;
+    }
+    // Sequence length and lead-byte payload by the count of leading ones.
+    int len = 0;
+    while (len < 8 && (p[0] & (0x80 >> len))) len++;
+    if (len < 2 || len > 6) return text + 1;
+    uint32_t value = p[0] & (0x7F >> len);
+    for (int i = 1; i < len; i++) {
+        if (!p[i]) return text + i;
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+    *code_point = value;
+    return text + len;
+}
