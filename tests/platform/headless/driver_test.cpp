@@ -117,8 +117,21 @@ TEST_F(Headless, MissingConfigurationDirectoryShowsTheUsbScreenAndWaitsForPower)
     RunResult r = run("wait 500\nprint inputs\nscreenshot usb.png\npower\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(values_of(r.out, "inputs").size(), 31u);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("usb.png")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("tx.ini")));
+    // The logo is white on black, inside its 300 x 135 box at (90, 69).
+    RgbImage usb;
+    ASSERT_TRUE(TEST_ReadPng(dir.file("usb.png"), &usb));
+    int white = 0, outside = 0;
+    for (int y = 0; y < usb.height; y++)
+        for (int x = 0; x < usb.width; x++) {
+            const uint8_t *p = usb.at(x, y);
+            bool lit = p[0] || p[1] || p[2];
+            bool inside = x >= 90 && x < 390 && y >= 69 && y < 204;
+            if (lit && inside) white += p[0] == 248 && p[1] == 252 && p[2] == 248;
+            if (lit && !inside) outside++;
+        }
+    EXPECT_GT(white, 2000);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(Headless, WavHoldsEveryEmulatedMillisecond) {
