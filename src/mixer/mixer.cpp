@@ -135,10 +135,12 @@ bool keeps_mixers(unsigned channel) {
 
 void publish(const MixerEntry *list) {
     mixers_publishing = true;
-    // The copy must stay between the two flag changes.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The copy must stay between the two flag changes. The tick interrupts
+    // the main thread as an interrupt would (it never runs beside it), so
+    // keeping the compiler from moving the copy is all that is needed.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     memcpy(Model.mixers, list, sizeof(Model.mixers));
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     mixers_publishing = false;
 }
 
