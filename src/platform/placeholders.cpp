@@ -21,11 +21,6 @@
 #include "services/telemetry.h"
 #include "services/timer.h"
 
-// mixer/mixer
-int32_t Channels[NUM_OUT_CHANNELS];
-void MIXER_Init() {}
-void MIXER_CalcChannels() {}
-
 // config/tx
 TransmitterRecord Transmitter;
 uint32_t CONFIG_LoadTx() {
