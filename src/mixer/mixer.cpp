@@ -1,15 +1,332 @@
 #include "mixer/mixer.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/language.h"
 #include "config/tx.h"
+#include "mixer/curves.h"
+#include "mixer/trim.h"
+#include "platform/channels.h"
+#include "platform/sound.h"
+
+int32_t Channels[NUM_OUT_CHANNELS];
+int32_t ppmChannels[MAX_PPM_IN_CHANNELS];
+uint8_t ppmSync;
 
 namespace {
 
+constexpr int32_t MIX_MIN = -32768, MIX_MAX = 32767;
+constexpr unsigned BEEP_HZ = 3951, BEEP_MS = 100;
+constexpr int32_t BEEP_RESET_DISTANCE = 100, BEEP_NEAR = 10;
+
+// Indexed by source number; channel entries keep their value between
+// cycles when no active mixer writes them.
 int32_t raw[NUM_SOURCES + 1];
+
+// The tick must never evaluate a half-written mixer list: while the main
+// thread copies a new list over the old one the tick skips its cycle, and
+// the outputs stay as they were for those 5 ms.
+std::atomic<bool> mixers_publishing;
+// A beep mixer crossed its level; the main loop plays the tone, since the
+// tick may have stopped the main thread inside the audio library.
+std::atomic<bool> beep_pending;
+
+// MIXER_SetMixers builds the new list here before publishing it.
+MixerEntry kept[NUM_MIXERS];
+MixerEntry ordered[NUM_MIXERS];
+
+int32_t clamp(int64_t v, int32_t lo, int32_t hi) {
+    return v < lo ? lo : v > hi ? hi : (int32_t)v;
+}
+
+bool is_used(const MixerEntry &m) {
+    return INPUT_SourceNumber(m.src) != 0;
+}
+
+// A source byte is on when it names nothing or reads above zero.
+bool switch_on(unsigned src) {
+    unsigned n = INPUT_SourceNumber(src);
+    if (n == 0) return true;
+    if (n > NUM_SOURCES) return false;
+    return (INPUT_IsInverted(src) ? -raw[n] : raw[n]) > 0;
+}
+
+bool ppm_takeover() {
+    return INPUT_SourceNumber(Model.ppmin_switch) && switch_on(Model.ppmin_switch);
+}
+
+// The first PPM input channel assigned to n, or -1.
+int ppm_channel_for(unsigned n) {
+    for (int j = 0; j < MAX_PPM_IN_CHANNELS; j++)
+        if (Model.ppm_map[j] == (int)n) return j;
+    return -1;
+}
+
+int32_t delay(int32_t dest, int32_t v, const int32_t *previous) {
+    int32_t percent = abs(v / 100);
+    if (v == 0 || percent == 0 || !previous) return dest;
+    int32_t step = 50000 / (50 * percent);
+    return clamp(dest, *previous - step, *previous + step);
+}
+
+void beep(MixerEntry *m, int32_t v, int32_t dest, const int32_t *previous) {
+    if (!previous) return;
+    int32_t p = *previous;
+    if (abs(v - dest) > BEEP_RESET_DISTANCE) m->beep_armed = 0;
+    bool crossed = (p < v && v < dest) || (p > v && v > dest);
+    if (!m->beep_armed && (crossed || abs(v - dest) <= BEEP_NEAR)) {
+        m->beep_armed = 1;
+        beep_pending = true;
+    }
+}
+
+int32_t combine(MixerEntry *m, int32_t dest, int32_t v, const int32_t *previous) {
+    switch (m->mux) {
+    case MUX_MULTIPLY: return clamp((int64_t)dest * v / 10000, INT32_MIN, INT32_MAX);
+    case MUX_ADD: return clamp((int64_t)dest + v, INT32_MIN, INT32_MAX);
+    case MUX_MAX: return dest > v ? dest : v;
+    case MUX_MIN: return dest < v ? dest : v;
+    case MUX_DELAY: return delay(dest, v, previous);
+    case MUX_BEEP: beep(m, v, dest, previous); return dest;
+    default: return v;
+    }
+}
+
+// Mixers are placed channel by channel so that a mixer reading another
+// channel comes after that channel's mixers and sees its value of this
+// cycle. Channels that read each other in a cycle can never all come
+// first: the lowest of them is then placed as it is.
+unsigned order_mixers(const MixerEntry *in, unsigned count, MixerEntry *out) {
+    uint32_t reads[NUM_CHANNELS] = {};
+    for (unsigned i = 0; i < count; i++) {
+        unsigned dest = in[i].dest;
+        for (unsigned src : {in[i].src, in[i].sw}) {
+            unsigned n = INPUT_SourceNumber(src);
+            if (n >= SRC_CH1 && n < SRC_PPM1 && n - SRC_CH1 != dest)
+                reads[dest] |= 1u << (n - SRC_CH1);
+        }
+    }
+    constexpr uint32_t all = (1u << NUM_CHANNELS) - 1;
+    uint32_t placed = 0;
+    unsigned placed_mixers = 0;
+    auto place = [&](unsigned c) {
+        placed |= 1u << c;
+        for (unsigned i = 0; i < count; i++)
+            if (in[i].dest == c) out[placed_mixers++] = in[i];
+    };
+    while (placed != all) {
+        bool progress = false;
+        for (unsigned c = 0; c < NUM_CHANNELS; c++) {
+            if (placed & (1u << c) || reads[c] & ~placed) continue;
+            place(c);
+            progress = true;
+        }
+        if (!progress) place((unsigned)__builtin_ctz(~placed));
+    }
+    return placed_mixers;
+}
+
+bool keeps_mixers(unsigned channel) {
+    uint8_t kind = MIXER_GetTemplate(channel);
+    return channel < NUM_CHANNELS && kind >= MIXERTEMPLATE_SIMPLE && kind <= MIXERTEMPLATE_COMPLEX;
+}
+
+void publish(const MixerEntry *list) {
+    mixers_publishing = true;
+    memcpy(Model.mixers, list, sizeof(Model.mixers));
+    mixers_publishing = false;
+}
+
+// The steps of a cycle, given the trim of every source number (see
+// MIXER_GetSourceTrims), so that a cycle looks the trims up only once.
+// They are the hot path of the tick and are inlined into the cycle.
+
+[[gnu::always_inline]] inline void apply_mixer(MixerEntry *m, int32_t *values,
+                                               const int32_t *previous, const int32_t *trims) {
+    unsigned n = INPUT_SourceNumber(m->src);
+    if (n == 0 || n > NUM_SOURCES || m->dest >= NUM_CHANNELS || !switch_on(m->sw)) return;
+    bool inverted = INPUT_IsInverted(m->src);
+    int32_t &dest = values[SRC_CH1 + m->dest];
+    int32_t v = inverted ? -values[n] : values[n];
+    v = CURVE_Evaluate(v, &m->curve);
+    v = v * m->scalar / 100 + m->offset * 100;
+    int64_t r = combine(m, dest, v, previous);
+    if (m->usetrim) r += inverted ? -trims[n] : trims[n];
+    dest = clamp(r, MIX_MIN, MIX_MAX);
+}
+
+void eval_mixers(int32_t *values, const int32_t *trims) {
+    int32_t previous[NUM_CHANNELS];
+    memcpy(previous, values + SRC_CH1, sizeof(previous));
+    for (auto &m : Model.mixers) {
+        if (!is_used(m)) break;
+        if (m.dest < NUM_CHANNELS) apply_mixer(&m, values, &previous[m.dest], trims);
+    }
+}
+
+[[gnu::always_inline]] inline int32_t apply_limits(unsigned channel, const ChannelLimit *limit,
+                                                   const int32_t *values, const int32_t *previous,
+                                                   unsigned stages, const int32_t *trims) {
+    if (channel >= NUM_CHANNELS) return 0;
+    int32_t v = values[SRC_CH1 + channel] + trims[SRC_CH1 + channel];
+    if (channel >= NUM_OUT_CHANNELS || !limit) return v;
+    bool safety = false;
+    if ((stages & APPLY_SAFETY) && INPUT_SourceNumber(limit->safetysw) &&
+        switch_on(limit->safetysw)) {
+        v = limit->safetyval * 100;
+        safety = true;
+    }
+    if (stages & APPLY_SCALAR) {
+        int32_t scale = v < 0 && limit->scale_neg ? limit->scale_neg : limit->scale;
+        v = v * scale / 100;
+    }
+    if ((stages & APPLY_REVERSE) && (limit->flags & CH_REVERSE)) v = -v;
+    if (stages & APPLY_SUBTRIM) v += limit->subtrim * 100 / 10;
+    if ((stages & APPLY_SPEED) && !safety && previous && limit->speed) {
+        int32_t step = (limit->speed * 10000 / 60 * 5) / 100;
+        v = clamp(v, previous[channel] - step, previous[channel] + step);
+    }
+    if (stages & APPLY_LIMITS) {
+        if (v > limit->max * 100)
+            v = limit->max * 100;
+        else if (v < -limit->min * 100)
+            v = -limit->min * 100;
+    } else {
+        v = clamp(v, MIX_MIN, MIX_MAX);
+    }
+    return v;
+}
+
+[[gnu::always_inline]] inline int32_t channel_value(unsigned channel, unsigned stages,
+                                                    const int32_t *trims) {
+    if (channel >= NUM_CHANNELS) return 0;
+    if (Model.ppmin_mode == PPM_IN_CHANNEL && ppm_takeover()) {
+        int j = ppm_channel_for(channel);
+        if (j >= 0 && ppmSync) return ppmChannels[j];
+        // A virtual channel has no output to fall back on: it is mixed.
+        if (j >= 0 && channel < NUM_OUT_CHANNELS) return Channels[channel];
+    }
+    if (channel >= NUM_OUT_CHANNELS)
+        return apply_limits(channel, nullptr, raw, nullptr, stages, trims);
+    return apply_limits(channel, &Model.limits[channel], raw, Channels, stages, trims);
+}
+
+struct SourceTrims {
+    int32_t of[NUM_SOURCES + 1];
+    SourceTrims() { MIXER_GetSourceTrims(of); }
+};
 
 } // namespace
 
+void MIXER_Init() {
+    memset(raw, 0, sizeof(raw));
+    memset(Channels, 0, sizeof(Channels));
+    beep_pending = false;
+}
+
+void MIXER_CalcChannels() {
+    if (mixers_publishing) return;
+    SourceTrims trims;
+    MIXER_UpdateRawInputs();
+    eval_mixers(raw, trims.of);
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++) {
+        uint8_t kind = Model.templates[i];
+        if (kind >= MIXERTEMPLATE_CYC1 && kind <= MIXERTEMPLATE_CYC3)
+            raw[SRC_CH1 + i] = MIXER_CreateCyclicOutput(raw, kind - MIXERTEMPLATE_CYC1 + 1u);
+    }
+    // Each channel's speed limit reads its own output of the last cycle
+    // before it is overwritten.
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
+        Channels[i] = channel_value(i, APPLY_ALL, trims.of);
+}
+
+void MIXER_UpdateRawInputs() {
+    bool sticks_from_ppm = Model.ppmin_mode == PPM_IN_STICK && ppm_takeover();
+    unsigned sticks[NUM_STICKS + 1];
+    for (unsigned n = 1; n <= NUM_STICKS; n++) sticks[n] = MIXER_MapChannel(n);
+    for (unsigned n = 1; n <= NUM_INPUTS; n++) {
+        int j = sticks_from_ppm ? ppm_channel_for(n) : -1;
+        if (j < 0)
+            raw[n] = CHAN_ReadInput((int)(n <= NUM_STICKS ? sticks[n] : n));
+        else if (ppmSync)
+            raw[n] = ppmChannels[j];
+    }
+    if (Model.ppmin_mode == PPM_IN_EXTEND && ppmSync) {
+        unsigned count = Model.ppmin_channels;
+        if (count > MAX_PPM_IN_CHANNELS) count = MAX_PPM_IN_CHANNELS;
+        for (unsigned j = 0; j < count; j++) raw[SRC_PPM1 + j] = ppmChannels[j];
+    }
+}
+
+void MIXER_EvalMixers(int32_t *values) {
+    eval_mixers(values, SourceTrims().of);
+}
+
+void MIXER_ApplyMixer(MixerEntry *m, int32_t *values, const int32_t *previous) {
+    apply_mixer(m, values, previous, SourceTrims().of);
+}
+
+int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned n) {
+    if (n < 1 || n > 3) return 0;
+    if (Model.swash_type == SWASH_TYPE_NONE) return values[SRC_VIRT1 + n - 1];
+    int32_t ail = values[SRC_VIRT1], ele = values[SRC_VIRT1 + 1], col = values[SRC_VIRT1 + 2];
+    if (Model.swash_invert & SWASH_INV_ELEVATOR) ele = -ele;
+    if (Model.swash_invert & SWASH_INV_AILERON) ail = -ail;
+    if (Model.swash_invert & SWASH_INV_COLLECTIVE) col = -col;
+    if (Model.swash_type <= SWASH_TYPE_90) {
+        ail = Model.swashmix[0] * ail / 100;
+        ele = Model.swashmix[1] * ele / 100;
+        col = Model.swashmix[2] * col / 100;
+    }
+    auto pick = [n](int32_t out1, int32_t out2, int32_t out3) {
+        return n == 1 ? out1 : n == 2 ? out2 : out3;
+    };
+    switch (Model.swash_type) {
+    case SWASH_TYPE_120: return pick(col - ele, col + ele / 2 + ail, col + ele / 2 - ail);
+    case SWASH_TYPE_120X: return pick(col - ail, col + ail / 2 + ele, col + ail / 2 - ele);
+    case SWASH_TYPE_140: return pick(col - ele, col + ele + ail, col + ele - ail);
+    case SWASH_TYPE_90: return pick(col - ele, col + ail, col - ail);
+    default: return pick(ail, ele, col);
+    }
+}
+
+int32_t MIXER_ApplyLimits(unsigned channel, const ChannelLimit *limit, const int32_t *values,
+                          const int32_t *previous, unsigned stages) {
+    return apply_limits(channel, limit, values, previous, stages, SourceTrims().of);
+}
+
+int32_t MIXER_GetChannel(unsigned channel, unsigned stages) {
+    return channel_value(channel, stages, SourceTrims().of);
+}
+
+int32_t MIXER_GetSourceVal(unsigned source, unsigned stages) {
+    if (source >= SRC_CH1 && source < SRC_PPM1) return MIXER_GetChannel(source - SRC_CH1, stages);
+    return source <= NUM_SOURCES ? raw[source] : 0;
+}
+
+bool MIXER_SourceAsBoolean(unsigned src) {
+    unsigned n = INPUT_SourceNumber(src);
+    if (n == 0) return false;
+    int32_t v = MIXER_GetSourceVal(n, APPLY_SAFETY);
+    if (INPUT_IsInverted(src)) v = -v;
+    return v + 10000 > 1000;
+}
+
 int32_t *MIXER_GetInputs() {
     return raw;
+}
+
+bool MIXER_GetCachedInputs(int32_t *values, int32_t threshold) {
+    bool changed = false;
+    for (unsigned i = 1; i <= NUM_INPUTS; i++) {
+        if (abs(values[i] - raw[i]) > threshold) {
+            values[i] = raw[i];
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 unsigned MIXER_MapChannel(unsigned input) {
@@ -20,4 +337,54 @@ unsigned MIXER_MapChannel(unsigned input) {
     if (swap_horizontal && (input == INP_AILERON || input == INP_RUDDER))
         return input == INP_AILERON ? INP_RUDDER : INP_AILERON;
     return input;
+}
+
+void MIXER_PlayPendingBeep() {
+    if (!beep_pending.exchange(false)) return;
+    SOUND_SetFrequency(BEEP_HZ, Transmitter.volume * 10u);
+    SOUND_StartWithoutVibrating(BEEP_MS, nullptr);
+}
+
+unsigned MIXER_GetMixers(unsigned channel, MixerEntry *out, unsigned max) {
+    unsigned count = 0;
+    for (const auto &m : Model.mixers)
+        if (count < max && is_used(m) && m.dest == channel) out[count++] = m;
+    return count;
+}
+
+int MIXER_SetMixers(const MixerEntry *list, unsigned count) {
+    bool replace = count > 0;
+    unsigned channel = replace ? list[0].dest : NUM_CHANNELS;
+    if (replace) {
+        unsigned others = 0;
+        for (const auto &m : Model.mixers) others += is_used(m) && m.dest != channel;
+        if (others + count > NUM_MIXERS) return 0;
+    }
+    unsigned n = 0;
+    for (const auto &m : Model.mixers)
+        if (is_used(m) && m.dest != channel && keeps_mixers(m.dest)) kept[n++] = m;
+    for (unsigned i = 0; i < count; i++) {
+        MixerEntry m = list[i];
+        // A fixed curve needs no input, but a slot without a source is unused.
+        if (!is_used(m) && m.curve.type == CURVE_FIXED) m.src = INP_AILERON;
+        if (!is_used(m) || m.dest >= NUM_CHANNELS) continue;
+        if (MIXER_GetTemplate(m.dest) != MIXERTEMPLATE_COMPLEX) m.usetrim = 1;
+        kept[n++] = m;
+    }
+    memset(ordered, 0, sizeof(ordered));
+    order_mixers(kept, n, ordered);
+    publish(ordered);
+    return 1;
+}
+
+const char *MIXER_TemplateName(unsigned kind) {
+    static constexpr const char *names[] = {"None",    "Simple",  "Expo&DR", "Complex",
+                                            "Cyclic1", "Cyclic2", "Cyclic3"};
+    return _tr(kind < sizeof(names) / sizeof(names[0]) ? names[kind] : "Unknown");
+}
+
+const char *MIXER_SwashType(unsigned type) {
+    static constexpr const char *names[] = {"None", "120", "120X", "140", "90"};
+    if (type == SWASH_TYPE_NONE) return _tr(names[0]);
+    return type < sizeof(names) / sizeof(names[0]) ? names[type] : "";
 }

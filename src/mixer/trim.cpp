@@ -1,5 +1,7 @@
 #include "mixer/trim.h"
 
+#include <cstring>
+
 #include "config/tx.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
@@ -83,6 +85,21 @@ void update_value(const TrimDef &trim, int8_t &value, bool down, uint8_t flags) 
     }
 }
 
+// The source number trim slot i trims, 0 for an unused slot or none.
+unsigned trimmed_source(unsigned i) {
+    unsigned src = Model.trims[i].src;
+    if (!src) return 0;
+    unsigned source = MIXER_MapChannel(src);
+    return source <= NUM_SOURCES ? source : 0;
+}
+
+int trim_slot_of(unsigned source) {
+    if (source == 0) return -1;
+    for (unsigned i = 0; i < NUM_TRIMS; i++)
+        if (trimmed_source(i) == source) return (int)i;
+    return -1;
+}
+
 } // namespace
 
 int8_t &MIXER_GetTrim(unsigned i) {
@@ -105,18 +122,21 @@ int32_t MIXER_GetTrimValue(unsigned i) {
 }
 
 int32_t MIXER_GetSourceTrim(unsigned source) {
-    if (source == 0) return 0;
-    for (unsigned i = 0; i < NUM_TRIMS; i++)
-        if (Model.trims[i].src && MIXER_MapChannel(Model.trims[i].src) == source)
-            return MIXER_GetTrimValue(i);
-    return 0;
+    int slot = trim_slot_of(source);
+    return slot < 0 ? 0 : MIXER_GetTrimValue((unsigned)slot);
 }
 
 bool MIXER_SourceHasTrim(unsigned source) {
-    if (source == 0) return false;
-    for (const auto &trim : Model.trims)
-        if (trim.src && MIXER_MapChannel(trim.src) == source) return true;
-    return false;
+    return trim_slot_of(source) >= 0;
+}
+
+void MIXER_GetSourceTrims(int32_t *trims) {
+    memset(trims, 0, (NUM_SOURCES + 1) * sizeof(*trims));
+    // Backwards, so that the first slot naming a source has the last word.
+    for (unsigned i = NUM_TRIMS; i-- > 0;) {
+        unsigned source = trimmed_source(i);
+        if (source) trims[source] = MIXER_GetTrimValue(i);
+    }
 }
 
 void MIXER_RegisterTrimButtons() {

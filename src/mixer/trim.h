@@ -17,6 +17,9 @@ int32_t MIXER_GetTrimValue(unsigned i);
 // it, 0 when none does.
 int32_t MIXER_GetSourceTrim(unsigned source);
 bool MIXER_SourceHasTrim(unsigned source);
+// MIXER_GetSourceTrim of every source number 0...65 at once, into
+// trims[NUM_SOURCES + 1]: one pass over the slots instead of one a lookup.
+void MIXER_GetSourceTrims(int32_t *trims);
 // Listens to every key the trims name; call whenever the trims change.
 void MIXER_RegisterTrimButtons();
 // The trim keys' event handler; always consumes the event.

@@ -120,6 +120,7 @@ void EventLoop() {
     BUTTON_Handler();
     TOUCH_Handler();
     INPUT_CheckChanges();
+    MIXER_PlayPendingBeep();
 
     if (priority_ready & (1 << LOW_PRIORITY)) {
         CLOCK_ClearPriority(1 << LOW_PRIORITY);

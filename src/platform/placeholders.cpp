@@ -18,15 +18,6 @@
 #include "services/telemetry.h"
 #include "services/timer.h"
 
-// mixer/mixer
-int32_t Channels[NUM_OUT_CHANNELS];
-void MIXER_Init() {}
-void MIXER_CalcChannels() {}
-// Nothing mixes yet: each source keeps the value last written to it.
-int32_t MIXER_GetChannel(unsigned channel, unsigned) {
-    return channel < NUM_CHANNELS ? MIXER_GetInputs()[32 + channel] : 0;
-}
-
 // config/model
 // What reading finds without a model file: the cleared model, as the loader
 // leaves it.

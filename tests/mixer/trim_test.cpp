@@ -8,6 +8,7 @@
 #include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
+#include "mixer_fixture.h"
 #include "platform/channels.h"
 #include "platform/main.h"
 #include "platform/sound.h"
@@ -57,15 +58,8 @@ struct KeyCase {
 class TrimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TEST_InstallVirtualTarget(0x10000);
-        EMU_Reset();
-        Transmitter = TransmitterRecord{};
-        Transmitter.mode = 1;
-        Transmitter.volume = 10;
-        SOUND_Init();
-        memset(MIXER_GetInputs(), 0, (NUM_SOURCES + 1) * sizeof(int32_t));
+        reset_mixer_test();
         // Whatever tone an earlier test played, the rate limit is over now.
-        MIXER_ClearModel();
         Model.trims[0] = {1, BUT_TRIM_RH_POS, BUT_TRIM_RH_NEG, 1, 0, {}};
         MIXER_UpdateTrim(key_mask(BUT_TRIM_RH_POS), BTN_PRESS, nullptr);
         TEST_Advance(1000);

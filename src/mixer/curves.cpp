@@ -1,0 +1,181 @@
+#include "mixer/curves.h"
+
+#include <cstdlib>
+
+#include "config/language.h"
+#include "platform/printf.h"
+
+namespace {
+
+constexpr int32_t FULL = 10000;
+constexpr int32_t ONE = 1024; // 1.0 in the spline's fixed point
+constexpr int EXPO_LIMIT = 100;
+
+struct CurveInfo {
+    const char *name;
+    unsigned points;
+};
+constexpr CurveInfo curve_info[CURVE_LAST + 1] = {
+    {"1-to-1", 0},  {"Fixed", 0},   {"Min/Max", 1}, {"Zero/Max", 1},  {"> 0", 1},
+    {"< 0", 1},     {"ABSVAL", 1},  {"EXPO %d", 2}, {"Deadband", 2},  {"3 Point", 3},
+    {"5 Point", 5}, {"7 Point", 7}, {"9 Point", 9}, {"11 Point", 11}, {"13 Point", 13},
+};
+
+int32_t clamp(int32_t v, int32_t lo, int32_t hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+int num_points(unsigned type) {
+    return 2 * (int)type - 15;
+}
+
+// Maps p...100 % onto 0...100 %.
+int32_t above(int32_t x, int32_t p) {
+    int32_t d = FULL - p;
+    return d <= 0 ? 0 : (x - p) * FULL / d;
+}
+
+// Maps -100 %...p onto -100 %...0 (or, for ABSVAL, 100 %...0).
+int32_t below(int32_t x, int32_t p) {
+    int32_t d = -p - FULL;
+    return d >= 0 ? 0 : (x - p) * FULL / d;
+}
+
+// The cube and the line blended k : 100 - k, rounded.
+uint32_t expo_blend(uint32_t a, uint32_t k) {
+    uint32_t c = a * a / 10000;
+    c = c * a / 10000;
+    return (k * c + (100 - k) * a + 50) / 100;
+}
+
+int32_t expo(int32_t x, const int8_t *points) {
+    // Hand-edited files reach -127...127; beyond 100 the blend wraps.
+    int k = clamp(x >= 0 ? points[0] : points[1], -EXPO_LIMIT, EXPO_LIMIT);
+    if (k == 0) return x;
+    uint32_t a = (uint32_t)abs(x);
+    uint32_t y = k > 0 ? expo_blend(a, (uint32_t)k) : FULL - expo_blend(FULL - a, (uint32_t)-k);
+    return x >= 0 ? (int32_t)y : -(int32_t)y;
+}
+
+int32_t deadband(int32_t x, const int8_t *points) {
+    int32_t k = (uint8_t)(x >= 0 ? points[0] : points[1]);
+    int32_t r = FULL;
+    if (k) {
+        int32_t a = abs(x);
+        r = a < k * 10 ? 0 : ((a - FULL) * 1000 + (1000 - k) * FULL) / (1000 - k) * FULL / a;
+    }
+    return x * r / FULL;
+}
+
+int32_t straight(int32_t x, unsigned type, const int8_t *points) {
+    int n = num_points(type);
+    int32_t s = 2 * FULL / (n - 1);
+    for (int i = 0; i < n - 1; i++) {
+        // Segment ends are whole percent, rounded toward zero.
+        int32_t x0 = ((i * s - FULL) / 100) * 100;
+        int32_t x1 = ((i * s - FULL + s) / 100) * 100;
+        if (x >= x0 && x <= x1)
+            return ((x - x0) * (points[i + 1] - points[i]) / (x1 - x0) + points[i]) * 100;
+    }
+    return points[n - 1] * 100;
+}
+
+// Slope between points j and j + 1 in 1/1024 percent per percent.
+int32_t secant(int j, int32_t delta, const int8_t *points) {
+    return (points[j + 1] - points[j]) * ONE / delta;
+}
+
+// Slope at an inner point from the secants on its left and right: level
+// at a peak or beside a flat side, and never more than three times either
+// secant, which keeps every segment monotone. Inlined: twice per point of
+// every smooth curve, every cycle.
+[[gnu::always_inline]] inline int32_t inner_tangent(int32_t a, int32_t b) {
+    if (a == 0 || b == 0 || (a < 0) != (b < 0)) return 0;
+    int32_t m = (a + b) / 2;
+    if (m * ONE / a > 3 * ONE) return 3 * a;
+    if (m * ONE / b > 3 * ONE) return 3 * b;
+    return m;
+}
+
+int32_t spline(int32_t x, unsigned type, const int8_t *points) {
+    int n = num_points(type);
+    int32_t s = 2 * FULL / (n - 1), delta = 200 / (n - 1);
+    // The first segment whose ends enclose x; the last one ends at full
+    // travel whatever s leaves over.
+    int i = (x + FULL - 1) / s;
+    if (i > n - 2) i = n - 2;
+    int32_t x0 = i * s - FULL, x1 = i == n - 2 ? FULL : x0 + s;
+    int32_t y0 = points[i] * 100, y1 = points[i + 1] * 100;
+    int32_t mid = secant(i, delta, points);
+    int32_t m0 = i == 0 ? mid : inner_tangent(secant(i - 1, delta, points), mid);
+    int32_t m1 = i == n - 2 ? mid : inner_tangent(mid, secant(i + 1, delta, points));
+    int32_t dx = x1 - x0;
+    // 0...1.0 of the way along the segment; never negative, so unsigned
+    // arithmetic gives the same quotients for less work.
+    int32_t t = (int32_t)((uint32_t)(x - x0) * ONE / (uint32_t)dx);
+    int32_t t2 = (int32_t)((uint32_t)(t * t) / ONE);
+    int32_t t3 = (int32_t)((uint32_t)(t2 * t) / ONE);
+    int32_t h00 = 2 * t3 - 3 * t2 + ONE;
+    int32_t h10 = t3 - 2 * t2 + t;
+    int32_t h01 = 3 * t2 - 2 * t3;
+    int32_t h11 = t3 - t2;
+    return (y0 * h00 + (m0 * h10 / ONE) * dx + (m1 * h11 / ONE) * dx + y1 * h01) / ONE;
+}
+
+// A translated format must still take exactly one number, or it would
+// read what was never passed.
+bool takes_one_number(const char *format) {
+    int conversions = 0;
+    for (const char *p = format; *p; p++) {
+        if (*p != '%') continue;
+        if (p[1] == '%') {
+            p++;
+            continue;
+        }
+        if (p[1] != 'd') return false;
+        conversions++;
+    }
+    return conversions == 1;
+}
+
+} // namespace
+
+int32_t CURVE_Evaluate(int32_t x, const CurveDef *curve) {
+    unsigned type = curve->type;
+    // Types beyond the table have no points to read: pass the input on.
+    if (type == CURVE_NONE || type > CURVE_LAST) return x;
+    x = clamp(x, -FULL, FULL);
+    int32_t p = curve->points[0] * 100;
+    switch (type) {
+    case CURVE_FIXED: return FULL;
+    case CURVE_MIN_MAX: return x < p ? -FULL : FULL;
+    case CURVE_ZERO_MAX: return x < p ? 0 : FULL;
+    case CURVE_GT_ZERO: return x < p ? 0 : above(x, p);
+    case CURVE_LT_ZERO: return x > p ? 0 : -below(x, p);
+    case CURVE_ABSVAL: return x < p ? below(x, p) : above(x, p);
+    case CURVE_EXPO: return expo(x, curve->points);
+    case CURVE_DEADBAND: return deadband(x, curve->points);
+    default:
+        return curve->smooth ? spline(x, type, curve->points) : straight(x, type, curve->points);
+    }
+}
+
+unsigned CURVE_NumPoints(const CurveDef *curve) {
+    return curve->type <= CURVE_LAST ? curve_info[curve->type].points : 0;
+}
+
+const char *CURVE_GetName(char *buf, size_t len, const CurveDef *curve) {
+    unsigned type = curve->type;
+    if (type > CURVE_LAST) {
+        tfp_snprintf(buf, len, "%s", _tr("Unknown"));
+    } else if (type == CURVE_EXPO) {
+        const char *format = _tr(curve_info[type].name);
+        if (!takes_one_number(format)) format = curve_info[type].name;
+        tfp_snprintf(buf, len, format, curve->points[0]);
+    } else if (type == CURVE_GT_ZERO || type == CURVE_LT_ZERO) {
+        tfp_snprintf(buf, len, "%s", curve_info[type].name);
+    } else {
+        tfp_snprintf(buf, len, "%s", _tr(curve_info[type].name));
+    }
+    return buf;
+}

@@ -1,0 +1,161 @@
+#include "mixer/curves.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+CurveDef curve(unsigned type, std::initializer_list<int> points = {}, bool smooth = false) {
+    CurveDef c{};
+    c.type = type & 0x7F;
+    c.smooth = smooth;
+    int i = 0;
+    for (int p : points) c.points[i++] = (int8_t)p;
+    return c;
+}
+
+struct EvalCase {
+    CurveDef curve;
+    int32_t x, expected;
+};
+
+void expect_all(std::initializer_list<EvalCase> cases) {
+    for (const auto &c : cases)
+        EXPECT_EQ(CURVE_Evaluate(c.x, &c.curve), c.expected)
+            << "type " << (int)c.curve.type << " smooth " << (int)c.curve.smooth << " x " << c.x;
+}
+
+TEST(Curves, PassThroughFixedAndThresholds) {
+    expect_all({
+        {curve(CURVE_NONE), 15000, 15000}, // never clamped
+        {curve(CURVE_NONE), -32768, -32768},
+        {curve(15), 15000, 15000}, // beyond the table: 1-to-1
+        {curve(127, {100}), -20000, -20000},
+        {curve(CURVE_FIXED), -20000, 10000},
+        {curve(CURVE_FIXED), 0, 10000},
+        {curve(CURVE_MIN_MAX, {0}), -1, -10000},
+        {curve(CURVE_MIN_MAX, {0}), 0, 10000},
+        {curve(CURVE_MIN_MAX, {50}), 4999, -10000},
+        {curve(CURVE_MIN_MAX, {50}), 20000, 10000},
+        {curve(CURVE_ZERO_MAX, {0}), -1, 0},
+        {curve(CURVE_ZERO_MAX, {0}), 0, 10000},
+        {curve(CURVE_GT_ZERO, {0}), 5000, 5000},
+        {curve(CURVE_GT_ZERO, {0}), -100, 0},
+        {curve(CURVE_GT_ZERO, {50}), 7500, 5000},
+        {curve(CURVE_GT_ZERO, {-50}), 0, 3333},
+        {curve(CURVE_GT_ZERO, {-50}), 25000, 10000}, // clamped first
+        {curve(CURVE_GT_ZERO, {100}), 10000, 0},
+        {curve(CURVE_GT_ZERO, {100}), -10000, 0},
+        {curve(CURVE_LT_ZERO, {0}), -5000, -5000},
+        {curve(CURVE_LT_ZERO, {0}), 1, 0},
+        {curve(CURVE_LT_ZERO, {50}), 0, -3333},
+        {curve(CURVE_LT_ZERO, {-100}), -10000, 0},
+        {curve(CURVE_LT_ZERO, {-100}), 10000, 0},
+        {curve(CURVE_ABSVAL, {0}), -10000, 10000},
+        {curve(CURVE_ABSVAL, {0}), 10000, 10000},
+        {curve(CURVE_ABSVAL, {0}), 0, 0},
+        {curve(CURVE_ABSVAL, {0}), -2500, 2500},
+        {curve(CURVE_ABSVAL, {50}), 0, 3333},
+        {curve(CURVE_ABSVAL, {50}), 7500, 5000},
+    });
+}
+
+TEST(Curves, Expo) {
+    expect_all({
+        {curve(CURVE_EXPO, {100, 0}), 5000, 1250},
+        {curve(CURVE_EXPO, {-100, 0}), 5000, 8750},
+        {curve(CURVE_EXPO, {50, 0}), 5000, 3125},
+        {curve(CURVE_EXPO, {0, 100}), -5000, -1250}, // the second amount below centre
+        {curve(CURVE_EXPO, {100, 0}), -5000, -5000},
+        {curve(CURVE_EXPO, {-100, -100}), 1, 3},
+        {curve(CURVE_EXPO, {100, 100}), 1, 0},
+        {curve(CURVE_EXPO, {37, 50}), 10000, 10000},
+        {curve(CURVE_EXPO, {37, 50}), -10000, -10000},
+        {curve(CURVE_EXPO, {-80, -3}), 20000, 10000},
+        // Hand-edited amounts beyond 100 count as 100.
+        {curve(CURVE_EXPO, {127, 0}), 5000, 1250},
+        {curve(CURVE_EXPO, {-128, 0}), 5000, 8750},
+        {curve(CURVE_EXPO, {0, 120}), -5000, -1250},
+    });
+}
+
+TEST(Curves, Deadband) {
+    expect_all({
+        {curve(CURVE_DEADBAND, {100, 100}), 999, 0},
+        {curve(CURVE_DEADBAND, {100, 100}), -999, 0},
+        {curve(CURVE_DEADBAND, {100, 100}), 1000, 0},
+        {curve(CURVE_DEADBAND, {100, 100}), 10000, 10000},
+        {curve(CURVE_DEADBAND, {100, 100}), -5500, -4999},
+        {curve(CURVE_DEADBAND, {100, 100}), 5500, 4999},
+        {curve(CURVE_DEADBAND, {100, 0}), -5500, -5500},
+        {curve(CURVE_DEADBAND, {-56, 0}), 1999, 0}, // read as 200: 20.0 %
+        {curve(CURVE_DEADBAND, {-56, 0}), 10000, 10000},
+    });
+}
+
+TEST(Curves, StraightSegmentsInWholePercent) {
+    const CurveDef line3 = curve(CURVE_3POINT, {-100, 0, 100});
+    const CurveDef peak3 = curve(CURVE_3POINT, {0, 100, 0});
+    const CurveDef line7 = curve(CURVE_7POINT, {-100, -60, -30, 0, 30, 60, 100});
+    expect_all({
+        {line3, 5000, 5000},
+        {line3, 5050, 5000},
+        {line3, -10000, -10000},
+        {line3, 10000, 10000},
+        {peak3, -5000, 5000},
+        {peak3, 2500, 7500},
+        {line7, -8000, -7700},
+        {line7, -6650, -6100},
+        {line7, 9900, 10000},
+        {line7, 9950, 10000}, // past the last rounded segment end
+        {curve(CURVE_7POINT, {0, 0, 0, 0, 0, 0, 42}), 9950, 4200},
+        {curve(CURVE_13POINT, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -7}), 10000, -700},
+    });
+}
+
+TEST(Curves, SmoothSegments) {
+    expect_all({
+        {curve(CURVE_3POINT, {-100, 0, 100}, true), -10000, -10000},
+        {curve(CURVE_3POINT, {-100, 0, 100}, true), 0, 0},
+        {curve(CURVE_3POINT, {-100, 0, 100}, true), 10000, 10000},
+        {curve(CURVE_3POINT, {-100, 0, 100}, true), 5000, 5000},
+        // A peak and a flat side both get a level tangent.
+        {curve(CURVE_3POINT, {0, 100, 0}, true), -5000, 6250},
+        {curve(CURVE_3POINT, {0, 100, 0}, true), 0, 10000},
+        {curve(CURVE_3POINT, {0, 0, 100}, true), 5000, 3750},
+        // The tangent at 10 % is held to three times the left secant.
+        {curve(CURVE_5POINT, {0, 10, 100, 100, 100}, true), -7500, 250},
+        // The last segment runs to full travel whatever the step leaves.
+        {curve(CURVE_13POINT, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100}, true), 10000, 10000},
+        {curve(CURVE_13POINT, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100}, true), 9995, 9959},
+    });
+}
+
+TEST(Curves, PointsInUse) {
+    const unsigned expected[] = {0, 0, 1, 1, 1, 1, 1, 2, 2, 3, 5, 7, 9, 11, 13, 0, 0};
+    const unsigned types[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 127};
+    for (size_t i = 0; i < sizeof(types) / sizeof(types[0]); i++) {
+        CurveDef c = curve(types[i]);
+        EXPECT_EQ(CURVE_NumPoints(&c), expected[i]) << types[i];
+    }
+}
+
+TEST(Curves, Names) {
+    const struct {
+        CurveDef curve;
+        size_t len;
+        const char *expected;
+    } cases[] = {
+        {curve(CURVE_NONE), 20, "1-to-1"},      {curve(CURVE_GT_ZERO), 20, "> 0"},
+        {curve(CURVE_LT_ZERO), 20, "< 0"},      {curve(CURVE_EXPO, {-35}), 20, "EXPO -35"},
+        {curve(CURVE_EXPO, {-35}), 5, "EXPO"},  {curve(CURVE_DEADBAND), 20, "Deadband"},
+        {curve(CURVE_13POINT), 20, "13 Point"}, {curve(15), 20, "Unknown"},
+    };
+    for (const auto &c : cases) {
+        char buf[20];
+        EXPECT_EQ(std::string(CURVE_GetName(buf, c.len, &c.curve)), c.expected);
+    }
+}
+
+} // namespace
