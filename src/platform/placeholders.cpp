@@ -2,7 +2,6 @@
 // modules that own them exist. Each does nothing or gives the neutral
 // answer; each group goes away when its module is written.
 #include "config/display.h"
-#include "config/model.h"
 #include "config/tx.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
@@ -10,6 +9,8 @@
 #include "graphics/lcd_string.h"
 #include "gui/gui.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_standard.h"
+#include "mixer/remap_channels.h"
 #include "mixer/trim.h"
 #include "pages/pages.h"
 #include "platform/lcd.h"
@@ -17,22 +18,6 @@
 #include "services/datalog.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
-
-// config/model
-// What reading finds without a model file: the cleared model, as the loader
-// leaves it.
-int CONFIG_ReadModel(int) {
-    MIXER_ClearModel();
-    TIMER_Init();
-    MIXER_RegisterTrimButtons();
-    return 1;
-}
-int CONFIG_GetCurrentModel() {
-    return Transmitter.current_model;
-}
-int CONFIG_SaveModelIfNeeded() {
-    return 0;
-}
 
 // config/display
 DisplayStyle Display;
@@ -54,6 +39,12 @@ void LCD_SetFontColor(uint16_t) {}
 void TELEMETRY_Alarm() {}
 void DATALOG_Init() {}
 void DATALOG_Update() {}
+void DATALOG_UpdateState() {}
+
+// mixer/mixer_standard, mixer/remap_channels
+void STDMIXER_Preset() {}
+void STDMIXER_SetChannelOrderByProtocol() {}
+void RemapChannelsForProtocol(const uint8_t *) {}
 
 // gui/gui
 void GUI_HandleButtons(int) {}
@@ -76,6 +67,8 @@ void PAGE_ShowLowBattDialog() {}
 // protocol/protocol
 void PROTOCOL_InitModules() {}
 void PROTOCOL_CheckDialogs() {}
+void PROTOCOL_Load() {}
+void PROTOCOL_DeInit() {}
 uint8_t proto_state;
 int PROTOCOL_WaitingForSafe() {
     return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);
