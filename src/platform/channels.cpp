@@ -213,7 +213,7 @@ int PWR_CheckPowerSwitch() {
 }
 
 void PWR_Shutdown() {
-    TARGET().exit(0);
+    TARGET_Exit(0);
 }
 
 void PWR_Sleep() {
@@ -300,5 +300,5 @@ void EMU_Close(bool save) {
         CONFIG_SaveModelIfNeeded();
         CONFIG_SaveTxIfNeeded();
     }
-    TARGET().exit(0);
+    TARGET_Exit(0);
 }

@@ -25,7 +25,7 @@ void CLOCK_Init() {
     if (!TARGET().start_tick()) {
         printf("Couldn't start timer\n");
         fflush(stdout);
-        TARGET().exit(1);
+        TARGET_Exit(1);
     }
 }
 

@@ -16,3 +16,8 @@ const Target &TARGET() {
     }
     return *installed;
 }
+
+void TARGET_Exit(int code) {
+    TARGET().exit(code);
+    abort(); // a target's exit never comes back
+}

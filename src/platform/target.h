@@ -36,9 +36,11 @@ struct Target {
     bool (*audio_init)();
     bool (*audio_start)();
     void (*audio_stop)();
-    // Stops every host thread and ends the process.
-    [[noreturn]] void (*exit)(int code);
+    // Stops every host thread and ends the process (never returns).
+    void (*exit)(int code);
 };
 
 void TARGET_Install(const Target *target);
 const Target &TARGET();
+// Ends the process through the target.
+[[noreturn]] void TARGET_Exit(int code);
