@@ -1,6 +1,7 @@
 #include "config/model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -61,7 +62,6 @@ constexpr unsigned MAX_COORD = 511; // the 9-bit element position
 constexpr unsigned SMALL_LAYOUT_DX = 80, SMALL_LAYOUT_DY = 16;
 constexpr unsigned MAX_ELEM_NUMBERS = 5;
 constexpr unsigned SEEN_SMALL = 1, SEEN_LARGE = 2; // values of seen_res
-constexpr int NUM_PPM_MAP_KEYS = MAX_PPM_IN_CHANNELS;
 
 constexpr char SECTION_RADIO[] = "radio";
 constexpr char SECTION_PROTO_OPTS[] = "protocol_opts";
@@ -101,8 +101,7 @@ unsigned num_kept_options;
 // Case-insensitive, and a space matches an underscore.
 int mapstrcasecmp(const char *a, const char *b) {
     auto fold = [](char c) { return c == '_' ? ' ' : (char)tolower((unsigned char)c); };
-    for (; *a && fold(*a) == fold(*b); a++, b++) {
-    }
+    while (*a && fold(*a) == fold(*b)) a++, b++;
     return fold(*a) - fold(*b);
 }
 
@@ -203,7 +202,7 @@ struct Row {
 
 #define FIELD(record, member)                                                                      \
     offsetof(record, member), sizeof(record::member),                                              \
-        std::is_signed_v<std::remove_all_extents_t<decltype(record::member)>>
+        std::is_signed_v<std::remove_cvref_t<decltype(record::member)>>
 #define ROW(key, record, member, kind, def)                                                        \
     Row {                                                                                          \
         key, FIELD(record, member), kind, true, def                                                \
@@ -256,24 +255,19 @@ constexpr Row timer_rows[] = {
     ROW_NO_DEFAULT("val", TimerDef, val),
 };
 
-// Numbers keep the low bits that fit the field.
+// A field of size bytes keeps the low bytes of a number (little-endian).
+static_assert(std::endian::native == std::endian::little);
+
 void store(uint8_t *at, uint8_t size, long long value) {
-    uint8_t u8 = (uint8_t)value;
-    uint16_t u16 = (uint16_t)value;
-    uint32_t u32 = (uint32_t)value;
-    memcpy(at, size == 1 ? (void *)&u8 : size == 2 ? (void *)&u16 : (void *)&u32, size);
+    uint32_t low = (uint32_t)value;
+    memcpy(at, &low, size);
 }
 
 long long load(const uint8_t *at, const Row &row) {
-    if (row.size == 1) return row.is_signed ? (long long)(int8_t)*at : *at;
-    if (row.size == 2) {
-        uint16_t v;
-        memcpy(&v, at, 2);
-        return row.is_signed ? (long long)(int16_t)v : v;
-    }
-    uint32_t v;
-    memcpy(&v, at, 4);
-    return row.is_signed ? (long long)(int32_t)v : v;
+    uint32_t v = 0;
+    memcpy(&v, at, row.size);
+    unsigned unused = 32 - 8 * row.size;
+    return row.is_signed ? (long long)((int32_t)(v << unused) >> unused) : (long long)v;
 }
 
 long long row_value(const Row &row, const char *text) {
@@ -434,12 +428,12 @@ int virtchan_key(unsigned i, const char *key, const char *value) {
 // mode an input (source byte).
 int ppm_map_key(const char *number_text, const char *value) {
     long long n = number(number_text);
-    if (n < 1 || n > NUM_PPM_MAP_KEYS) return 1;
+    if (n < 1 || n > MAX_PPM_IN_CHANNELS) return 1;
     unsigned src = INPUT_SourceByName(value);
     int8_t &map = Model.ppm_map[n - 1];
     if (Model.ppmin_mode == PPM_IN_CHANNEL) {
-        unsigned number = INPUT_SourceNumber(src);
-        map = number >= SRC_CH1 ? (int8_t)(number - SRC_CH1) : (int8_t)-1;
+        unsigned source = INPUT_SourceNumber(src);
+        map = source >= SRC_CH1 ? (int8_t)(source - SRC_CH1) : (int8_t)-1;
     } else {
         map = (int8_t)src;
     }
@@ -596,7 +590,7 @@ int box_source_by_name(const char *name) {
         name, BOX_CLOCK, BOX_LAST + 1,
         [&](unsigned s) { return GetBoxSourceReal(buf, sizeof(buf), s); }, lenient_equal);
     if (src >= 0) return src;
-    return INPUT_SourceByName(name) >= SRC_PPM1 ? -1 : (int)BOX_NONE;
+    return INPUT_SourceNumber(INPUT_SourceByName(name)) >= SRC_PPM1 ? -1 : (int)BOX_NONE;
 }
 
 // A bar graph shows a channel 1...26, or nothing; -1 for other sources.
@@ -612,12 +606,13 @@ int toggle_source_by_name(const char *name) {
     return src > 0 ? INPUT_SetInverted((unsigned)src, inverted) : 0;
 }
 
-// The element a line of this kind describes; false when the line has the
-// wrong count of numbers for the kind (ignored), 0 in result on a value out
-// of range (an error).
-bool make_element(unsigned type, const ElemValue &v, LayoutElement &elem, int &result) {
+enum class Element { Made, Ignored, OutOfRange };
+
+// The element a line of this kind describes. A line with the wrong count of
+// numbers for its kind is ignored.
+Element make_element(unsigned type, const ElemValue &v, LayoutElement &elem) {
     static constexpr unsigned counts[ELEM_LAST + 1] = {2, 2, 5, 2, 3, 3, 2, 2, 2};
-    if (v.count != counts[type]) return false;
+    if (v.count != counts[type]) return Element::Ignored;
     int src = 0;
     switch (type) {
     case ELEM_SMALLBOX:
@@ -631,13 +626,14 @@ bool make_element(unsigned type, const ElemValue &v, LayoutElement &elem, int &r
     case ELEM_HTRIM: src = v.numbers[2] <= NUM_TRIMS ? (int)v.numbers[2] : -1; break;
     default: break;
     }
-    if (src < 0) {
-        result = 0;
-        return false;
-    }
+    if (src < 0) return Element::OutOfRange;
     elem.type = type & 0xF;
     elem.src = (uint8_t)src;
-    return true;
+    unsigned x = v.numbers[0], y = v.numbers[1];
+    if (x > MAX_COORD || y > MAX_COORD) return Element::OutOfRange;
+    elem.x = x & MAX_COORD;
+    elem.y = y & MAX_COORD;
+    return Element::Made;
 }
 
 // The large layout wins over the small one, whichever comes first.
@@ -655,14 +651,13 @@ bool take_layout_section(bool small) {
 int layout_element(unsigned type, const char *value, bool small) {
     ElemValue v;
     if (!parse_elem_value(value, v)) return 1;
+    if (small && v.count >= 2) {
+        v.numbers[0] += SMALL_LAYOUT_DX;
+        v.numbers[1] += SMALL_LAYOUT_DY;
+    }
     LayoutElement elem{};
-    int result = 1;
-    if (!make_element(type, v, elem, result)) return result;
-    unsigned x = v.numbers[0] + (small ? SMALL_LAYOUT_DX : 0);
-    unsigned y = v.numbers[1] + (small ? SMALL_LAYOUT_DY : 0);
-    if (x > MAX_COORD || y > MAX_COORD) return 0;
-    elem.x = x & MAX_COORD;
-    elem.y = y & MAX_COORD;
+    Element made = make_element(type, v, elem);
+    if (made != Element::Made) return made == Element::Ignored;
     // Nothing at all at 0,0 would end the list.
     if (ELEM_IsEmpty(elem) || !take_layout_section(small)) return 1;
     for (LayoutElement &slot : Model.layout.elem) {
