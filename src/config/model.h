@@ -6,8 +6,6 @@
 // layouts ("layout/") only the main page's elements.
 #include <cstddef>
 
-constexpr int MAX_MODELS = 200;
-
 // Makes model number the current one: clears the model, reads its file
 // (a missing file leaves the cleared model) and prepares mixer, trims,
 // timers and the log for it. Always 1.

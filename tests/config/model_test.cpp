@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "controls/inputs.h"
@@ -156,6 +157,10 @@ struct ValueCase {
     std::function<long long()> field;
     long long expected;
 };
+
+void PrintTo(const ValueCase &c, std::ostream *os) {
+    *os << c.sections;
+}
 
 class FieldValues : public ModelFile, public ::testing::WithParamInterface<ValueCase> {};
 
@@ -367,6 +372,10 @@ struct LayoutCase {
     std::vector<std::pair<unsigned, unsigned>> places; // x, y of each element
 };
 
+void PrintTo(const LayoutCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class LayoutSections : public ModelFile, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(LayoutSections, PlaceTheElements) {
@@ -445,14 +454,16 @@ struct BoundsCase {
     std::function<bool()> left_alone;
 };
 
+void PrintTo(const BoundsCase &c, std::ostream *os) {
+    *os << c.text;
+}
+
 class ValuesOutOfRange : public ModelFile, public ::testing::WithParamInterface<BoundsCase> {};
 
 TEST_P(ValuesOutOfRange, AreErrorsAndLeaveTheFieldAtItsDefault) {
     EXPECT_FALSE(reads_cleanly(GetParam().text));
     EXPECT_TRUE(GetParam().left_alone());
 }
-
-const LayoutElement NO_ELEMENT{};
 
 INSTANTIATE_TEST_SUITE_P(
     Mended, ValuesOutOfRange,
