@@ -1,6 +1,7 @@
 #include "mixer/mixer.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,7 +99,7 @@ int32_t combine(MixerEntry *m, int32_t dest, int32_t v, const int32_t *previous)
 // channel comes after that channel's mixers and sees its value of this
 // cycle. Channels that read each other in a cycle can never all come
 // first: the lowest of them is then placed as it is.
-unsigned order_mixers(const MixerEntry *in, unsigned count, MixerEntry *out) {
+void order_mixers(const MixerEntry *in, unsigned count, MixerEntry *out) {
     uint32_t reads[NUM_CHANNELS] = {};
     for (unsigned i = 0; i < count; i++) {
         unsigned dest = in[i].dest;
@@ -123,9 +124,8 @@ unsigned order_mixers(const MixerEntry *in, unsigned count, MixerEntry *out) {
             place(c);
             progress = true;
         }
-        if (!progress) place((unsigned)__builtin_ctz(~placed));
+        if (!progress) place((unsigned)std::countr_zero(~placed));
     }
-    return placed_mixers;
 }
 
 bool keeps_mixers(unsigned channel) {
@@ -135,7 +135,10 @@ bool keeps_mixers(unsigned channel) {
 
 void publish(const MixerEntry *list) {
     mixers_publishing = true;
+    // The copy must stay between the two flag changes.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     memcpy(Model.mixers, list, sizeof(Model.mixers));
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     mixers_publishing = false;
 }
 
