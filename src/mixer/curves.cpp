@@ -181,3 +181,12 @@ const char *CURVE_GetName(char *buf, size_t len, const CurveDef *curve) {
     }
     return buf;
 }
+
+const char *CURVE_FileName(unsigned type) {
+    static constexpr const char *names[CURVE_LAST + 1] = {
+        "none",        "fixed",  "min/max", "zero/max", "greater-than-0",
+        "less-than-0", "absval", "expo",    "deadband", "3point",
+        "5point",      "7point", "9point",  "11point",  "13point",
+    };
+    return type <= CURVE_LAST ? names[type] : "";
+}

@@ -11,3 +11,6 @@ int32_t CURVE_Evaluate(int32_t value, const CurveDef *curve);
 unsigned CURVE_NumPoints(const CurveDef *curve);
 // The display name into buf (at most len bytes); returns buf.
 const char *CURVE_GetName(char *buf, size_t len, const CurveDef *curve);
+// The name model files store a curve type by (never translated); empty
+// past the last type.
+const char *CURVE_FileName(unsigned type);

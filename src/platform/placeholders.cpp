@@ -1,12 +1,13 @@
 // Stand-ins for operations the start-up and main loop call before the
 // modules that own them exist. Each does nothing or gives the neutral
 // answer; each group goes away when its module is written.
-#include "config/model.h"
 #include "config/tx.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "gui/gui.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_standard.h"
+#include "mixer/remap_channels.h"
 #include "mixer/trim.h"
 #include "pages/pages.h"
 #include "platform/lcd.h"
@@ -15,26 +16,16 @@
 #include "services/telemetry.h"
 #include "services/timer.h"
 
-// config/model
-// What reading finds without a model file: the cleared model, as the loader
-// leaves it.
-int CONFIG_ReadModel(int) {
-    MIXER_ClearModel();
-    TIMER_Init();
-    MIXER_RegisterTrimButtons();
-    return 1;
-}
-int CONFIG_GetCurrentModel() {
-    return Transmitter.current_model;
-}
-int CONFIG_SaveModelIfNeeded() {
-    return 0;
-}
-
 // services
 void TELEMETRY_Alarm() {}
 void DATALOG_Init() {}
 void DATALOG_Update() {}
+void DATALOG_UpdateState() {}
+
+// mixer/mixer_standard, mixer/remap_channels
+void STDMIXER_Preset() {}
+void STDMIXER_SetChannelOrderByProtocol() {}
+void RemapChannelsForProtocol(const uint8_t *) {}
 
 // gui/gui
 void GUI_HandleButtons(int) {}
@@ -61,6 +52,8 @@ void PAGE_ShowLowBattDialog() {}
 // protocol/protocol
 void PROTOCOL_InitModules() {}
 void PROTOCOL_CheckDialogs() {}
+void PROTOCOL_Load() {}
+void PROTOCOL_DeInit() {}
 uint8_t proto_state;
 int PROTOCOL_WaitingForSafe() {
     return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);

@@ -216,3 +216,9 @@ char *TIMER_Name(char *buf, size_t len, unsigned timer) {
     tfp_snprintf(buf, len, "%s%d", _tr("Timer"), timer + 1);
     return buf;
 }
+
+const char *TIMER_KindName(unsigned kind) {
+    static constexpr const char *names[NUM_TIMER_KINDS] = {"stopwatch", "stop-prop", "countdown",
+                                                           "cntdn-prop", "permanent"};
+    return kind < NUM_TIMER_KINDS ? names[kind] : "";
+}

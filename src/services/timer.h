@@ -19,6 +19,10 @@ void TIMER_Power();
 char *TIMER_SetString(char *buf, size_t len, int32_t ms);
 // The translated "Timer" and the timer's number from 1.
 char *TIMER_Name(char *buf, size_t len, unsigned timer);
+// The word of a timer kind ("stopwatch" ... "permanent"), untranslated;
+// empty for numbers past the last kind.
+constexpr unsigned NUM_TIMER_KINDS = 5;
+const char *TIMER_KindName(unsigned kind);
 
 // Every tune of the timers and the reminder goes through here: MUSIC_Play,
 // unless a test listens in.

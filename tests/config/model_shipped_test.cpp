@@ -1,0 +1,156 @@
+// The models, templates and layouts that ship: each reads without a line in
+// error and writes back as the same text; and a trim moved in the running
+// emulator is what changes in the saved model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/model.h"
+#include "config/tx.h"
+#include "mixer/model.h"
+#include "pages/main_layout.h"
+#include "support/files.h"
+#include "support/virtual_target.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path SHIPPED = fs::path(ZUVE_SOURCE_DIR) / "filesystem" / "zuve12";
+
+class ShippedModels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TEST_InstallVirtualTarget();
+        TEST_CopyShippedConfig(dir_.path());
+        in_ = std::make_unique<ChangeDir>(config_.string());
+        CONFIG_LoadTx();
+    }
+
+    std::string file(const std::string &name) const {
+        return TEST_ReadFile((config_ / name).string());
+    }
+    void put(const std::string &name, const std::string &text) const {
+        dir_.write("filesystem/zuve12/" + name, text);
+    }
+
+    bool reads_cleanly(const fs::path &path) {
+        put("template/check.ini", file(path.string()));
+        return CONFIG_ReadTemplate("check.ini");
+    }
+
+    // What the writer makes of a model without a file and without a layout.
+    std::string empty_model() {
+        fs::remove(config_ / "layout" / "default.ini");
+        fs::remove(config_ / "models" / "model9.ini");
+        CONFIG_ReadModel(9);
+        CONFIG_WriteModel(9);
+        return file("models/model9.ini");
+    }
+
+    TempDir dir_;
+    fs::path config_ = fs::path(dir_.path()) / "filesystem" / "zuve12";
+    std::unique_ptr<ChangeDir> in_;
+};
+
+std::vector<fs::path> shipped(const char *dir) {
+    std::vector<fs::path> files;
+    for (const auto &entry : fs::directory_iterator(SHIPPED / dir))
+        if (entry.path().extension() == ".ini")
+            files.push_back(fs::path(dir) / entry.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int model_number(const fs::path &path) {
+    std::string stem = path.stem().string();
+    return stem == "default" ? 0 : std::stoi(stem.substr(5));
+}
+
+TEST_F(ShippedModels, EveryModelReadsCleanlyAndWritesBackTheSameText) {
+    std::vector<fs::path> models = shipped("models");
+    ASSERT_GE(models.size(), 5u);
+    for (const fs::path &path : models) {
+        SCOPED_TRACE(path.string());
+        std::string original = file(path.string());
+        EXPECT_TRUE(reads_cleanly(path));
+        int n = model_number(path);
+        CONFIG_ReadModel(n);
+        EXPECT_FALSE(CONFIG_IsModelChanged());
+        ASSERT_EQ(CONFIG_WriteModel(n), 1);
+        EXPECT_EQ(file(path.string()), original);
+    }
+}
+
+TEST_F(ShippedModels, TheFirstModelIsTheOneTheTransmitterStartsOn) {
+    EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
+    CONFIG_ReadModel(1);
+    EXPECT_STRNE(Model.name, "Model1");
+    EXPECT_EQ(Model.type, MODELTYPE_PLANE);
+}
+
+// A template is the mixer part of a model: over a model without one, it
+// writes back as its own text, after its top-level lines.
+TEST_F(ShippedModels, EveryTemplateReadsCleanlyAndWritesBackTheSameText) {
+    std::vector<fs::path> templates = shipped("template");
+    ASSERT_GE(templates.size(), 2u);
+    std::string empty = empty_model();
+    size_t body_at = empty.find("[datalog]");
+    for (const fs::path &path : templates) {
+        SCOPED_TRACE(path.string());
+        std::string text = file(path.string());
+        std::string body = text.substr(text.find('['));
+        fs::remove(config_ / "models" / "model9.ini");
+        CONFIG_ReadModel(9);
+        ASSERT_TRUE(CONFIG_ReadTemplate(path.filename().c_str()));
+        CONFIG_WriteModel(9);
+        EXPECT_EQ(file("models/model9.ini"),
+                  empty.substr(0, body_at) + body + empty.substr(body_at));
+    }
+}
+
+TEST_F(ShippedModels, EveryLayoutReadsCleanlyAndWritesBackTheSameText) {
+    std::vector<fs::path> layouts = shipped("layout");
+    ASSERT_GE(layouts.size(), 1u);
+    for (const fs::path &path : layouts) {
+        SCOPED_TRACE(path.string());
+        std::string text = file(path.string());
+        std::string empty = empty_model();
+        put(path.string(), text);
+        fs::remove(config_ / "models" / "model9.ini");
+        CONFIG_ReadModel(9);
+        ASSERT_EQ(CONFIG_ReadLayout(path.c_str()), 1);
+        CONFIG_WriteModel(9);
+        EXPECT_EQ(file("models/model9.ini"), empty.substr(0, empty.find("[gui-480x272]")) + text);
+    }
+}
+
+TEST_F(ShippedModels, ANewModelTakesTheDefaultLayout) {
+    CONFIG_ReadModel(9);
+    EXPECT_FALSE(ELEM_IsEmpty(Model.layout.elem[0]));
+    EXPECT_NE(Model.layout.quickpage[0], 0);
+}
+
+// A trim key held in the running emulator, then the power switch: the saved
+// model is the shipped one with that trim's value added.
+TEST(ShippedModelHeadless, AMovedTrimIsAllThatChangesInTheSavedModel) {
+    TempDir dir;
+    TEST_CopyShippedConfig(dir.path());
+    const std::string path = dir.file("filesystem/zuve12/models/model1.ini");
+    std::string original = TEST_ReadFile(path);
+    RunResult r = TEST_RunHeadless(dir.path(), "wait 500\nhold TRIMLV+ 700\nwait 200\npower\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string trim = "[trim1]\nsrc=LEFT_V\npos=TRIMLV+\nneg=TRIMLV-\n";
+    size_t at = original.find(trim);
+    ASSERT_NE(at, std::string::npos);
+    std::string expected = original;
+    // One press and one long-press repeat: 1 + 9 steps.
+    expected.insert(at + trim.size(), "value=10,0,0,0,0,0\n");
+    EXPECT_EQ(TEST_ReadFile(path), expected);
+}
+
+} // namespace
