@@ -10,7 +10,9 @@
 namespace {
 
 constexpr const char *elem_names[ELEM_LAST + 1] = {
-    "Small-box", "Big-box", "Toggle", "Bargraph", "V-trim", "H-trim", "Model", "Battery", "TxPower",
+    _tr_noop("Small-box"), _tr_noop("Big-box"), _tr_noop("Toggle"),
+    _tr_noop("Bargraph"),  _tr_noop("V-trim"),  _tr_noop("H-trim"),
+    _tr_noop("Model"),     _tr_noop("Battery"), _tr_noop("TxPower"),
 };
 
 // A channel box's source number is its box source less this.

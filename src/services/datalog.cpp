@@ -8,9 +8,12 @@
 
 namespace {
 
-constexpr const char *rate_names[DLOG_NUM_RATES] = {"1 sec", "5 sec", "10 sec", "30 sec", "60 sec"};
-constexpr const char *fixed_names[] = {"GPS Coords", "GPS Alt.", "GPS Speed", "GPS Time",
-                                       "RTC Time"};
+constexpr const char *rate_names[DLOG_NUM_RATES] = {_tr_noop("1 sec"), _tr_noop("5 sec"),
+                                                    _tr_noop("10 sec"), _tr_noop("30 sec"),
+                                                    _tr_noop("60 sec")};
+constexpr const char *fixed_names[] = {_tr_noop("GPS Coords"), _tr_noop("GPS Alt."),
+                                       _tr_noop("GPS Speed"), _tr_noop("GPS Time"),
+                                       _tr_noop("RTC Time")};
 static_assert(DLOG_GPS_LOC + sizeof(fixed_names) / sizeof(fixed_names[0]) == DLOG_NUM_ITEMS);
 
 } // namespace

@@ -28,21 +28,21 @@ constexpr NameRun dave_names[] = {
 };
 
 constexpr NameRun dsm_names[] = {
-    {1, 4, "Fades", nullptr, 0, "ABLR", true},
-    {5, 5, "Loss", nullptr, 0, nullptr, true},
-    {6, 6, "Holds", nullptr, 0, nullptr, true},
-    {7, 7, "Volt", "RxV", 1, nullptr, true},
-    {8, 8, "Volt", "Bat", 2, nullptr, true},
-    {9, 9, "RPM", nullptr, 0, nullptr, true},
-    {10, 10, "Temp", nullptr, 0, nullptr, true},
-    {11, 11, "Amps", nullptr, 0, nullptr, true},
+    {1, 4, _tr_noop("Fades"), nullptr, 0, "ABLR", true},
+    {5, 5, _tr_noop("Loss"), nullptr, 0, nullptr, true},
+    {6, 6, _tr_noop("Holds"), nullptr, 0, nullptr, true},
+    {7, 7, _tr_noop("Volt"), "RxV", 1, nullptr, true},
+    {8, 8, _tr_noop("Volt"), "Bat", 2, nullptr, true},
+    {9, 9, _tr_noop("RPM"), nullptr, 0, nullptr, true},
+    {10, 10, _tr_noop("Temp"), nullptr, 0, nullptr, true},
+    {11, 11, _tr_noop("Amps"), nullptr, 0, nullptr, true},
     {12, 13, "Pbox.V", nullptr, 1, nullptr, false},
     {14, 15, "Pbox.C", nullptr, 1, nullptr, false},
     {16, 17, "PboxAV", nullptr, 1, nullptr, false},
     {18, 19, "PboxAC", nullptr, 1, nullptr, false},
-    {20, 20, "AirSpd", nullptr, 0, nullptr, true},
-    {21, 21, "Alt.", nullptr, 0, nullptr, true},
-    {22, 22, "Alt.max", nullptr, 0, nullptr, true},
+    {20, 20, _tr_noop("AirSpd"), nullptr, 0, nullptr, true},
+    {21, 21, _tr_noop("Alt."), nullptr, 0, nullptr, true},
+    {22, 22, _tr_noop("Alt.max"), nullptr, 0, nullptr, true},
     {23, 25, "g -> ", nullptr, 0, "XYZ", false},
     {26, 28, "g max ", nullptr, 0, "XYZ", false},
     {29, 29, "g min Z", nullptr, 0, nullptr, false},
@@ -86,8 +86,9 @@ constexpr NameRun frsky_names[] = {
     {23, 23, "DIS", nullptr, 0, nullptr, false},
 };
 
-constexpr const char *gps_names[] = {"Latitude", "Longitude", "Altitude", "Speed",
-                                     "Time",     "Heading",   "SatCount"};
+constexpr const char *gps_names[] = {
+    _tr_noop("Latitude"), _tr_noop("Longitude"), _tr_noop("Altitude"), _tr_noop("Speed"),
+    _tr_noop("Time"),     _tr_noop("Heading"),   _tr_noop("SatCount")};
 
 template <size_t N> const NameRun *find_run(const NameRun (&runs)[N], unsigned n) {
     for (const NameRun &run : runs)
