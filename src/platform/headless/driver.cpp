@@ -101,7 +101,7 @@ int key_number(const std::string &name) {
 }
 
 // A host key as the window's key handler receives it: its text and code.
-bool host_key(const std::string &spec, Command *cmd) {
+bool host_key(const std::string &name, Command *cmd) {
     static constexpr struct {
         const char *name;
         int code;
@@ -112,13 +112,13 @@ bool host_key(const std::string &spec, Command *cmd) {
         {"Return", HOSTKEY_RETURN, "\r"}, {"Escape", HOSTKEY_ESCAPE, "\x1b"},
     };
     for (const auto &n : named) {
-        if (spec == n.name) {
+        if (name == n.name) {
             cmd->a = n.code;
             cmd->text = n.text;
             return true;
         }
     }
-    std::string key = spec;
+    std::string key = name;
     if (key.rfind("shift+", 0) == 0) {
         cmd->c = 1;
         key = key.substr(6);
