@@ -7,6 +7,7 @@
 #include "graphics/lcd_gfx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    fuzz::quiet_host();
     fuzz::InScratch in_scratch;
     int x = fuzz::take16(data, size), y = fuzz::take16(data, size);
     int w = fuzz::take16(data, size), h = fuzz::take16(data, size);

@@ -8,6 +8,7 @@
 #include "graphics/lcd_string.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    fuzz::quiet_host();
     fuzz::InScratch in_scratch;
     int x = fuzz::take16(data, size), y = fuzz::take16(data, size);
     char text[33] = {};

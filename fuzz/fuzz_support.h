@@ -1,9 +1,10 @@
 #pragma once
 // Shared by the fuzz targets: a do-nothing host, and a scratch directory the
-// readers find their input files in.
+// readers find their input files in (removed at exit).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,19 +17,25 @@ inline void nothing() {}
 inline void no_events(bool) {}
 inline void no_text(int, int, const char *) {}
 
-// Installs the host once and makes a scratch directory with a media folder.
-inline const std::string &scratch() {
-    static std::string dir;
-    if (!dir.empty()) return dir;
+// A host on which drawing does nothing but draw (readers that need no clock).
+inline void quiet_host() {
     static Target target{};
     target.safe_point = nothing;
     target.process_events = no_events;
     target.text_drawn = no_text;
     TARGET_Install(&target);
+}
+
+// The scratch directory, with the folders the configuration readers look in.
+inline const std::string &scratch() {
+    static std::string dir;
+    if (!dir.empty()) return dir;
     char pattern[] = "/tmp/zuve12-fuzz-XXXXXX";
     if (!mkdtemp(pattern)) abort();
     dir = pattern;
-    if (mkdir((dir + "/media").c_str(), 0700) != 0) abort();
+    for (const char *sub : {"/media", "/language", "/models", "/template", "/layout"})
+        if (mkdir((dir + sub).c_str(), 0700) != 0) abort();
+    atexit([] { std::filesystem::remove_all(dir); });
     return dir;
 }
 

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "fuzz_support.h"
 
 #include "config/language.h"
 #include "config/tx.h"
@@ -21,28 +20,6 @@ namespace {
 constexpr unsigned long FRAMES_PER_TUNE = 4096;
 const char *const INPUT_FILES[] = {"tx.ini", "hardware.ini", "media/sound.ini",
                                    "language/lang_fz.txt"};
-
-// The firmware reads its files relative to the working directory; the fuzzer
-// keeps its corpus relative to its own, so each run goes there and back.
-const char *work_dir() {
-    static char dir[] = "/tmp/zuve12-ini-fuzz-XXXXXX";
-    static bool made = false;
-    if (!made) {
-        if (!mkdtemp(dir)) abort();
-        for (const char *sub : {"/media", "/language"})
-            if (mkdir((std::string(dir) + sub).c_str(), 0755) != 0) abort();
-        atexit([] { std::filesystem::remove_all(dir); });
-        made = true;
-    }
-    return dir;
-}
-
-void write_input(const char *path, const uint8_t *data, size_t size) {
-    FILE *fh = fopen(path, "wb");
-    if (!fh) abort();
-    if (size && fwrite(data, 1, size, fh) != size) abort();
-    fclose(fh);
-}
 
 void check_settings_round_trip() {
     uint32_t loaded = CONFIG_LoadTx();
@@ -71,15 +48,13 @@ void play_every_tune() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    char home[4096];
-    if (!getcwd(home, sizeof(home)) || chdir(work_dir()) != 0) abort();
+    fuzz::InScratch in_scratch;
     TEST_InstallVirtualTarget(0);
     SOUND_Init();
-    for (const char *path : INPUT_FILES) write_input(path, data, size);
+    for (const char *path : INPUT_FILES) fuzz::write_file(path, data, size);
 
     check_settings_round_trip();
     read_language();
     play_every_tune();
-    if (chdir(home) != 0) abort();
     return 0;
 }
