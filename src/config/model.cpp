@@ -99,12 +99,6 @@ unsigned num_kept_options;
 // ---- Names and values ----
 
 // Case-insensitive, and a space matches an underscore.
-int mapstrcasecmp(const char *a, const char *b) {
-    auto fold = [](char c) { return c == '_' ? ' ' : (char)tolower((unsigned char)c); };
-    while (*a && fold(*a) == fold(*b)) a++, b++;
-    return fold(*a) - fold(*b);
-}
-
 bool plain_equal(const char *a, const char *b) {
     return strcasecmp(a, b) == 0;
 }

@@ -8,6 +8,7 @@
 #include "gui/gui.h"
 #include "gui/textsel.h"
 #include "mixer/mixer.h"
+#include "platform/misc.h"
 #include "platform/printf.h"
 
 namespace {
@@ -123,10 +124,7 @@ char *source_name(char *buf, size_t len, unsigned src, Virt virt, Switch sw, boo
 
 // Case-insensitive, and a space matches an underscore.
 bool same_name(const char *a, const char *b) {
-    auto fold = [](char c) { return c == '_' ? ' ' : (char)tolower((unsigned char)c); };
-    for (; *a && *b; a++, b++)
-        if (fold(*a) != fold(*b)) return false;
-    return *a == *b;
+    return mapstrcasecmp(a, b) == 0;
 }
 
 unsigned source_number_by_name(const char *name) {

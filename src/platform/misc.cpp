@@ -82,6 +82,12 @@ int exact_atoi(const char *str) {
     return (int)value;
 }
 
+int mapstrcasecmp(const char *a, const char *b) {
+    auto fold = [](char c) { return c == '_' ? ' ' : (char)tolower((unsigned char)c); };
+    while (*a && fold(*a) == fold(*b)) a++, b++;
+    return fold(*a) - fold(*b);
+}
+
 int fexists(const char *path) {
     FILE *fh = fopen(path, "r");
     if (!fh) return 0;

@@ -17,6 +17,9 @@ uint32_t rand32();
 size_t strlcpy(char *dst, const char *src, size_t size);
 void tempstring_cpy(const char *src);
 int exact_atoi(const char *str);
+// Compares case-insensitively, a space matching an underscore (names the user
+// may write either way, such as switch names in model files).
+int mapstrcasecmp(const char *a, const char *b);
 int fexists(const char *path);
 void wait_press();
 void wait_release();
