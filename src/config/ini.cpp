@@ -96,3 +96,13 @@ int CONFIG_IniParse(const char *path, IniHandler handler, void *user) {
     CONFIG_EnableLanguage(1);
     return result;
 }
+
+int CONFIG_WriteIniFile(const char *path, void (*write)(FILE *fh)) {
+    ReplaceFile file;
+    FILE *fh = FS_ReplaceBegin(&file, path);
+    if (!fh) return 0;
+    CONFIG_EnableLanguage(0);
+    write(fh);
+    CONFIG_EnableLanguage(1);
+    return FS_ReplaceCommit(&file);
+}

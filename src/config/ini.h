@@ -16,3 +16,8 @@ int ini_parse(const char *path, IniHandler handler, void *user);
 int ini_parse_file(FILE *file, IniHandler handler, void *user);
 // ini_parse with translation off, so that handlers see untranslated names.
 int CONFIG_IniParse(const char *path, IniHandler handler, void *user);
+
+// Writes a configuration file untranslated and crash-safe (a temporary file
+// beside it, renamed into place): 1 when every write succeeded, else 0 with
+// the old file intact.
+int CONFIG_WriteIniFile(const char *path, void (*write)(FILE *fh));

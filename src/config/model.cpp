@@ -1087,13 +1087,7 @@ int CONFIG_ReadModel(int number) {
 int CONFIG_WriteModel(int number) {
     char path[PATH_LEN];
     model_path(path, sizeof(path), number);
-    ReplaceFile file;
-    FILE *fh = FS_ReplaceBegin(&file, path);
-    if (!fh) return 0;
-    CONFIG_EnableLanguage(0);
-    write_model(fh);
-    CONFIG_EnableLanguage(1);
-    return FS_ReplaceCommit(&file);
+    return CONFIG_WriteIniFile(path, write_model);
 }
 
 int CONFIG_IsModelChanged() {

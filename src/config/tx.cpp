@@ -244,13 +244,7 @@ uint32_t CONFIG_LoadTx() {
 }
 
 int CONFIG_WriteTx() {
-    ReplaceFile file;
-    FILE *fh = FS_ReplaceBegin(&file, TX_FILE);
-    if (!fh) return 0;
-    CONFIG_EnableLanguage(0);
-    write_settings(fh);
-    CONFIG_EnableLanguage(1);
-    return FS_ReplaceCommit(&file);
+    return CONFIG_WriteIniFile(TX_FILE, write_settings);
 }
 
 int CONFIG_SaveTxIfNeeded() {
