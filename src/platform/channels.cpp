@@ -109,24 +109,26 @@ int32_t *analog_slot(int input) {
 // Where each input 1...31 reads from, worked out once: the mixer reads every
 // input every 5 ms.
 struct InputSource {
-    enum Kind : uint8_t { NONE, ANALOG, SWITCH } kind;
-    uint8_t counter, positions, position; // for a switch position
-    const int32_t *analog;
+    const int32_t *analog; // the position of a stick or knob, or null for a switch position
+    uint8_t counter;       // the switch's counter
+    uint8_t on_counts;     // bit c: the position reads on while the counter is c (0...5)
 };
 
-constexpr std::array<InputSource, NUM_INPUTS + 1> make_input_sources() {
-    std::array<InputSource, NUM_INPUTS + 1> t{};
-    for (const auto &sw : switch_inputs)
-        for (int p = 0; p < sw.positions; p++)
-            t[sw.first_input + p] = {InputSource::SWITCH, (uint8_t)sw.counter,
-                                     (uint8_t)sw.positions, (uint8_t)p, nullptr};
-    return t;
+// The counter values 0...5 at which position p of an n-position switch is on.
+constexpr uint8_t counts_on(int positions, int position) {
+    uint8_t bits = 0;
+    for (int c = 0; c < 6; c++)
+        if (c % positions == position) bits |= (uint8_t)(1 << c);
+    return bits;
 }
 
 std::array<InputSource, NUM_INPUTS + 1> input_sources = [] {
-    auto t = make_input_sources();
+    std::array<InputSource, NUM_INPUTS + 1> t{};
     for (int input = 1; input <= NUM_STICKS + NUM_KNOBS; input++)
-        t[input] = {InputSource::ANALOG, 0, 0, 0, analog_slot(input)};
+        t[input].analog = analog_slot(input);
+    for (const auto &sw : switch_inputs)
+        for (int p = 0; p < sw.positions; p++)
+            t[sw.first_input + p] = {nullptr, (uint8_t)sw.counter, counts_on(sw.positions, p)};
     return t;
 }();
 
@@ -187,10 +189,10 @@ int clamp(int v, int lo, int hi) {
 } // namespace
 
 int32_t CHAN_ReadInput(int input) {
-    if (input < 1 || input > NUM_INPUTS) return 0;
+    if ((unsigned)(input - 1) >= NUM_INPUTS) return 0;
     const InputSource &s = input_sources[input];
-    if (s.kind == InputSource::ANALOG) return *s.analog * 2000 - 10000;
-    return controls.switches[s.counter] % s.positions == s.position ? 10000 : -10000;
+    if (s.analog) return *s.analog * 2000 - 10000;
+    return (s.on_counts >> controls.switches[s.counter]) & 1 ? 10000 : -10000;
 }
 
 int32_t CHAN_ReadRawInput(int input) {
