@@ -247,7 +247,10 @@ bool execute(const Command &cmd) {
     switch (cmd.op) {
     case Op::Wait: drv.budget = (uint32_t)cmd.a; return false;
     case Op::Key: EMU_SetKey(cmd.a, cmd.b); return true;
-    case Op::HostKey: EMU_HostKey(cmd.b, cmd.text.c_str(), cmd.a, cmd.c); return true;
+    case Op::HostKey:
+        EMU_HostKey(cmd.b, cmd.text.c_str(), cmd.a, cmd.c);
+        drv.powering = PWR_CheckPowerSwitch(); // the power key, as the `power` command
+        return true;
     case Op::Touch: EMU_Mouse(true, cmd.a, cmd.b + image_ypos); return true;
     case Op::Untouch: EMU_Mouse(false, 0, 0); return true;
     case Op::Screenshot:

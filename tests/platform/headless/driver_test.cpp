@@ -104,6 +104,14 @@ TEST_F(Headless, PowerEndsTheRunAndLaterLinesAreNotRun) {
     EXPECT_EQ(r.out, "");
 }
 
+TEST_F(Headless, PowerKeyEndsTheRunLikePower) {
+    for (const char *key : {"'", "\\"}) {
+        RunResult r = run(std::string("wait 300\nhostkey ") + key + "\nprint channels\n");
+        EXPECT_EQ(r.exit_code, 0) << key << r.err;
+        EXPECT_EQ(r.out, "") << key;
+    }
+}
+
 TEST_F(Headless, CloseEndsTheRun) {
     for (const char *how : {"close save", "close exit"}) {
         RunResult r = run(std::string("wait 200\n") + how + "\nprint channels\n");
