@@ -70,6 +70,23 @@ TEST_F(Headless, ScreenshotIsThe480By272Screen) {
     EXPECT_EQ(shot.height, 272);
 }
 
+// The start page is painted once the first slow tick came, about 100 ms
+// after the scheduler was armed; until then the screen stays black.
+TEST_F(Headless, FirstPaintFollowsTheFirstSlowTick) {
+    dir.write("filesystem/zuve12/media/config.ini",
+              "[background]\ndrawn_background = 1\nbg_color = 2040F8\nhd_color = 2040F8\n");
+    RunResult r = run("wait 90\nscreenshot early.png\nwait 60\nscreenshot late.png\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    RgbImage early, late;
+    ASSERT_TRUE(TEST_ReadPng(dir.file("early.png"), &early));
+    ASSERT_TRUE(TEST_ReadPng(dir.file("late.png"), &late));
+    const uint8_t *e = early.at(240, 150), *l = late.at(240, 150);
+    EXPECT_EQ(e[0] + e[1] + e[2], 0);
+    EXPECT_EQ(l[0], 0x20);
+    EXPECT_EQ(l[1], 0x40);
+    EXPECT_EQ(l[2], 0xF8);
+}
+
 TEST_F(Headless, MalformedLineIsNamedAndNothingRuns) {
     RunResult r = run("print inputs\nwait 10\nwiat 10\n");
     EXPECT_EQ(r.exit_code, 2);
