@@ -159,6 +159,16 @@ TEST_F(Headless, MissingConfigurationDirectoryShowsTheUsbScreenAndWaitsForPower)
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(Headless, UsbScreenMatchesItsGoldenImage) {
+    std::filesystem::remove_all(dir.file("filesystem"));
+    RunResult r = run("wait 300\nscreenshot usb.png\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(TEST_CompareWithGolden(dir.file("usb.png"), std::string(ZUVE_SOURCE_DIR) +
+                                                              "/tests/platform/headless/golden/"
+                                                              "usb_screen.png"),
+              "");
+}
+
 TEST_F(Headless, WavHoldsEveryEmulatedMillisecond) {
     RunResult r = run("wait 1000\n", "--wav tones.wav");
     ASSERT_EQ(r.exit_code, 0) << r.err;
