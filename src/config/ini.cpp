@@ -1,5 +1,6 @@
 #include "config/ini.h"
 
+#include <bit>
 #include <cstring>
 
 #include "config/language.h"
@@ -105,4 +106,19 @@ int CONFIG_WriteIniFile(const char *path, void (*write)(FILE *fh)) {
     write(fh);
     CONFIG_EnableLanguage(1);
     return FS_ReplaceCommit(&file);
+}
+
+static_assert(std::endian::native == std::endian::little);
+
+void CONFIG_StoreField(uint8_t *at, uint8_t size, long long value) {
+    uint32_t low = (uint32_t)value;
+    memcpy(at, &low, size);
+}
+
+long long CONFIG_LoadField(const uint8_t *at, uint8_t size, bool is_signed) {
+    uint32_t v = 0;
+    memcpy(&v, at, size);
+    if (!is_signed) return v;
+    unsigned shift = 32 - 8 * size;
+    return (int32_t)(v << shift) >> shift;
 }

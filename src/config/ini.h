@@ -1,6 +1,7 @@
 #pragma once
 // The line-oriented reader behind every configuration file: it hands each
 // key of a file to a handler supplied by the file's owner.
+#include <cstdint>
 #include <cstdio>
 
 constexpr int INI_MAX_LINE = 200;   // bytes per read; longer lines go on as the next line
@@ -21,3 +22,8 @@ int CONFIG_IniParse(const char *path, IniHandler handler, void *user);
 // beside it, renamed into place): 1 when every write succeeded, else 0 with
 // the old file intact.
 int CONFIG_WriteIniFile(const char *path, void (*write)(FILE *fh));
+
+// Numeric fields of the records the files fill: a field of size bytes (1, 2
+// or 4) keeps the low bytes of a number, as a narrower store would.
+void CONFIG_StoreField(uint8_t *at, uint8_t size, long long value);
+long long CONFIG_LoadField(const uint8_t *at, uint8_t size, bool is_signed);

@@ -249,21 +249,6 @@ constexpr Row timer_rows[] = {
     ROW_NO_DEFAULT("val", TimerDef, val),
 };
 
-// A field of size bytes keeps the low bytes of a number (little-endian).
-static_assert(std::endian::native == std::endian::little);
-
-void store(uint8_t *at, uint8_t size, long long value) {
-    uint32_t low = (uint32_t)value;
-    memcpy(at, &low, size);
-}
-
-long long load(const uint8_t *at, const Row &row) {
-    uint32_t v = 0;
-    memcpy(&v, at, row.size);
-    unsigned unused = 32 - 8 * row.size;
-    return row.is_signed ? (long long)((int32_t)(v << unused) >> unused) : (long long)v;
-}
-
 long long row_value(const Row &row, const char *text) {
     switch (row.kind) {
     case Kind::Source: return INPUT_SourceByName(text);
@@ -277,7 +262,8 @@ long long row_value(const Row &row, const char *text) {
 int row_key(std::span<const Row> rows, void *record, const char *key, const char *value) {
     for (const Row &row : rows) {
         if (!plain_equal(key, row.key)) continue;
-        store(static_cast<uint8_t *>(record) + row.offset, row.size, row_value(row, value));
+        CONFIG_StoreField(static_cast<uint8_t *>(record) + row.offset, row.size,
+                          row_value(row, value));
         return 1;
     }
     return 0;
@@ -767,7 +753,8 @@ public:
     }
     void rows(std::span<const Row> rows, const void *record) {
         for (const Row &row : rows) {
-            long long value = load(static_cast<const uint8_t *>(record) + row.offset, row);
+            long long value = CONFIG_LoadField(static_cast<const uint8_t *>(record) + row.offset,
+                                               row.size, row.is_signed);
             if (!row.has_default || value == row.def) continue;
             if (row.kind == Kind::Number) number(row.key, value);
             if (row.kind == Kind::Source) source(row.key, (unsigned)value);

@@ -113,26 +113,10 @@ long long number(const char *text) {
     return strtoll(text, nullptr, 10);
 }
 
-// A field of size bytes holds the low bytes of the number (little-endian).
-static_assert(std::endian::native == std::endian::little);
-
-void store(uint8_t *at, uint8_t size, long long value) {
-    uint32_t low = (uint32_t)value;
-    memcpy(at, &low, size);
-}
-
-long long load(const uint8_t *at, const NumberField &field) {
-    uint32_t v = 0;
-    memcpy(&v, at, field.size);
-    if (!field.is_signed) return v;
-    unsigned shift = 32 - 8 * field.size;
-    return (int32_t)(v << shift) >> shift;
-}
-
 int set_field(const FieldGroup &group, int index, const char *key, const char *value) {
     for (const NumberField &field : group.fields) {
         if (strcasecmp(key, field.name) != 0) continue;
-        store(group_record(group, index) + field.offset, field.size, number(value));
+        CONFIG_StoreField(group_record(group, index) + field.offset, field.size, number(value));
         return 1;
     }
     return 0;
@@ -201,7 +185,7 @@ void write_fields(FILE *fh, const FieldGroup &group, int index) {
     const uint8_t *record = group_record(group, index);
     const char *indent = group.indent ? "  " : "";
     for (const NumberField &field : group.fields) {
-        long long value = load(record + field.offset, field);
+        long long value = CONFIG_LoadField(record + field.offset, field.size, field.is_signed);
         if (group.is_unsigned)
             tfp_fprintf(fh, "%s%s=%u\n", indent, field.name, (unsigned)value);
         else
