@@ -37,7 +37,7 @@ void worst_case_model() {
     reset_mixer_test();
     Model.swash_type = SWASH_TYPE_120;
     for (unsigned c = 0; c < NUM_CHANNELS; c++) Model.templates[c] = MIXERTEMPLATE_COMPLEX;
-    for (unsigned c = 0; c < 3; c++) Model.templates[c] = MIXERTEMPLATE_CYC1 + c;
+    for (unsigned c = 0; c < 3; c++) Model.templates[c] = (uint8_t)(MIXERTEMPLATE_CYC1 + c);
 
     // Position 0 of each switch reads on after start-up.
     constexpr uint8_t switches[] = {INP_RUD_DR0, INP_ELE_DR0, INP_AIL_DR0, INP_GEAR0,

@@ -354,7 +354,7 @@ private:
         }
         Color c;
         if (name.size() == 7 && name[0] == '#') {
-            unsigned long v = strtoul(name.c_str() + 1, nullptr, 16);
+            auto v = (unsigned)strtoul(name.c_str() + 1, nullptr, 16);
             c = {((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0, 1};
         } else if (auto it = palette_.find(name); it != palette_.end()) {
             c = it->second;

@@ -119,6 +119,6 @@ long long CONFIG_LoadField(const uint8_t *at, uint8_t size, bool is_signed) {
     uint32_t v = 0;
     memcpy(&v, at, size);
     if (!is_signed) return v;
-    unsigned shift = 32 - 8 * size;
+    unsigned shift = 32u - 8u * size;
     return (int32_t)(v << shift) >> shift;
 }

@@ -31,7 +31,7 @@ constexpr bool INPUT_IsInverted(unsigned src) {
     return src & SRC_INVERT;
 }
 constexpr uint8_t INPUT_SetInverted(unsigned src, bool inverted) {
-    return (uint8_t)(inverted ? (src | SRC_INVERT) : (src & ~SRC_INVERT));
+    return (uint8_t)(inverted ? (src | SRC_INVERT) : (src & (uint8_t)~SRC_INVERT));
 }
 
 // Key numbers 1...18; key n is bit n - 1 of the key mask.

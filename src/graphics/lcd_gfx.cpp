@@ -346,10 +346,10 @@ struct BmpInfo {
 };
 
 uint32_t le16(const uint8_t *p) {
-    return p[0] | (p[1] << 8);
+    return p[0] | ((uint32_t)p[1] << 8);
 }
 uint32_t le32(const uint8_t *p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24);
+    return p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
 // Images are read unbuffered: one read per window row, seeks over the rest.

@@ -48,7 +48,7 @@ unsigned bytes_per_column() {
 }
 
 uint32_t le24(const uint8_t *p) {
-    return p[0] | (p[1] << 8) | ((uint32_t)p[2] << 16);
+    return p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16);
 }
 
 // Bytes of the open font, from the cache or the file.
@@ -82,7 +82,7 @@ uint32_t read_ranges() {
     uint32_t chars = 0;
     for (int i = 0; i <= MAX_RANGES; i++) {
         uint8_t b[RANGE_BYTES];
-        if (!read_at(FIRST_RANGE_AT + i * RANGE_BYTES, b, sizeof(b))) return 0;
+        if (!read_at((uint32_t)(FIRST_RANGE_AT + i * RANGE_BYTES), b, sizeof(b))) return 0;
         FontRange r{(uint16_t)(b[0] | (b[1] << 8)), (uint16_t)(b[2] | (b[3] << 8))};
         cur_str.ranges[i] = r;
         if (r.first == 0 && r.last == 0) {
@@ -242,11 +242,11 @@ unsigned FONT_GetFromString(const char *name) {
     char cut[FONT_NAME_LEN + 1];
     strlcpy(cut, name, sizeof(cut));
     for (int i = 0; i < NUM_FONT_NAMES; i++)
-        if (FontNames[i][0] && strcasecmp(FontNames[i], cut) == 0) return i + 1;
+        if (FontNames[i][0] && strcasecmp(FontNames[i], cut) == 0) return (unsigned)i + 1;
     for (int i = 0; i < NUM_FONT_NAMES; i++) {
         if (!FontNames[i][0]) {
             memcpy(FontNames[i], cut, sizeof(cut));
-            return i + 1;
+            return (unsigned)i + 1;
         }
     }
     return 0;

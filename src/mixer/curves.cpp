@@ -172,8 +172,12 @@ const char *CURVE_GetName(char *buf, size_t len, const CurveDef *curve) {
         tfp_snprintf(buf, len, "%s", _tr("Unknown"));
     } else if (type == CURVE_EXPO) {
         const char *format = _tr(curve_info[type].name);
+        // A translated format is used only when it takes exactly one number.
         if (!takes_one_number(format)) format = curve_info[type].name;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
         tfp_snprintf(buf, len, format, curve->points[0]);
+#pragma GCC diagnostic pop
     } else if (type == CURVE_GT_ZERO || type == CURVE_LT_ZERO) {
         tfp_snprintf(buf, len, "%s", curve_info[type].name);
     } else {

@@ -125,10 +125,11 @@ constexpr uint8_t counts_on(int positions, int position) {
 std::array<InputSource, NUM_INPUTS + 1> input_sources = [] {
     std::array<InputSource, NUM_INPUTS + 1> t{};
     for (int input = 1; input <= NUM_STICKS + NUM_KNOBS; input++)
-        t[input].analog = analog_slot(input);
+        t[(size_t)input].analog = analog_slot(input);
     for (const auto &sw : switch_inputs)
         for (int p = 0; p < sw.positions; p++)
-            t[sw.first_input + p] = {nullptr, (uint8_t)sw.counter, counts_on(sw.positions, p)};
+            t[(size_t)(sw.first_input + p)] = {nullptr, (uint8_t)sw.counter,
+                                               counts_on(sw.positions, p)};
     return t;
 }();
 
@@ -166,6 +167,7 @@ void move_control(int keycode) {
     for (const auto &k : analog_keys) {
         if (k.keycode != keycode) continue;
         int32_t *pos = analog_slot(k.input);
+        if (!pos) return;
         int32_t next = *pos + k.step;
         if (next >= 0 && next <= STICK_STEPS) *pos = next;
         return;
@@ -190,7 +192,7 @@ int clamp(int v, int lo, int hi) {
 
 int32_t CHAN_ReadInput(int input) {
     if ((unsigned)(input - 1) >= NUM_INPUTS) return 0;
-    const InputSource &s = input_sources[input];
+    const InputSource &s = input_sources[(size_t)input];
     if (s.analog) return *s.analog * 2000 - 10000;
     return (s.on_counts >> controls.switches[s.counter]) & 1 ? 10000 : -10000;
 }

@@ -82,7 +82,7 @@ TEST_P(IniReader, HandsKeysToTheHandler) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniReader, ::testing::ValuesIn(reader_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(IniReaderFile, MissingFileNeverCallsTheHandler) {
     TempDir dir;

@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, SectionRoundTrip,
                                            "ppmin_extend.ini", "trim.ini", "swash.ini", "timer.ini",
                                            "telemalarm.ini", "datalog.ini", "safety.ini",
                                            "layout.ini"),
-                         [](const auto &info) {
-                             std::string name = info.param;
+                         [](const auto &param_info) {
+                             std::string name = param_info.param;
                              return name.substr(0, name.find('.'));
                          });
 
@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Model=1,1\nModel=1,1\nModel=1,1\nModel=1,1\nModel=1,1\nModel=1,1\nModel=1,1\n"
                    "Model=1,1\nModel=9,9\n",
                    std::vector<std::pair<unsigned, unsigned>>(NUM_LAYOUT_ELEMS, {1, 1})}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 // Which layout kind came first is a property of one file, not of the run.
 TEST_F(ModelFile, EveryFileStartsWithoutALayoutSeen) {
@@ -516,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return true; }},
         BoundsCase{"UnknownSection", "[bogus]\nkey=1\n", [] { return true; }},
         BoundsCase{"UnknownKey", "[swash]\nbogus=1\n", [] { return true; }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ModelFile, SectionsNumberedPastTheirCountAreIgnoredWithoutError) {
     EXPECT_TRUE(reads_cleanly("[channel17]\nmax=10\nbogus=1\n[virtchan11]\nname=x\n[trim11]\n"

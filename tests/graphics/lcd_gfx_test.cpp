@@ -179,7 +179,7 @@ TEST_F(LcdGfx, UsbLogoIsWhiteOnBlackInItsBox) {
     ASSERT_EQ(w, 300);
     ASSERT_EQ(h, 134);
     ASSERT_EQ(length, 622);
-    ASSERT_EQ(sizeof(usb_logo), 6u + length);
+    ASSERT_EQ(sizeof(usb_logo), 6u + (size_t)length);
     int pixels = 0;
     for (int i = 0; i < length; i++) pixels += usb_logo[6 + i] & 0x7F;
     EXPECT_EQ(pixels, w * h);

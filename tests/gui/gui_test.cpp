@@ -114,7 +114,7 @@ TEST(FirstScreen, ShowsTheBackground) {
     for (int y = 0; y < LCD_HEIGHT; y++)
         for (int x = 0; x < LCD_WIDTH; x++) {
             Rgb want = LCD_Expand(pattern(x, y));
-            const uint8_t *p = &rgb[(y * LCD_WIDTH + x) * 3];
+            const uint8_t *p = &rgb[(size_t)(y * LCD_WIDTH + x) * 3];
             ASSERT_TRUE(p[0] == want.r && p[1] == want.g && p[2] == want.b) << x << "," << y;
         }
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The formats under test are data here, not literals.
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+
 std::string fmt_int(const char *f, int v) {
     char buf[64];
     tfp_snprintf(buf, sizeof(buf), f, v);

@@ -177,7 +177,7 @@ TEST_P(TuneParsing, ReadsTheSection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TuneParsing, ::testing::ValuesIn(tune_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(MusicTest, NoTuneFileReadsNothing) {
     MusicTune tune;

@@ -71,7 +71,7 @@ std::string TEST_MakeFont(int height, const std::vector<std::pair<uint16_t, uint
         size_t width = g.rows.empty() ? 0 : g.rows[0].size();
         for (size_t x = 0; x < width; x++) {
             std::string column((size_t)bytes, '\0');
-            for (int y = 0; y < (int)g.rows.size(); y++)
+            for (size_t y = 0; y < g.rows.size(); y++)
                 if (g.rows[y][x] == '#') column[y / 8] = (char)(column[y / 8] | (1 << (y % 8)));
             data += column;
         }

@@ -9,7 +9,9 @@
 struct RgbImage {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb; // rows top first
-    const uint8_t *at(int x, int y) const { return &rgb[((size_t)y * width + x) * 3]; }
+    const uint8_t *at(int x, int y) const {
+        return &rgb[((size_t)y * (size_t)width + (size_t)x) * 3];
+    }
 };
 
 bool TEST_ReadPng(const std::string &path, RgbImage *image);

@@ -65,7 +65,7 @@ bool IMAGE_WritePng(const char *path, const uint8_t *rgb, int width, int height)
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; y++)
-        png_write_row(png, const_cast<png_bytep>(rgb + (size_t)y * width * 3));
+        png_write_row(png, const_cast<png_bytep>(rgb + (size_t)y * (size_t)width * 3));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return commit(fh, tmp, path);
