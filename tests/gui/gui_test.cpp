@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include "config/display.h"
+#include "gui/dialog.h"
 #include "platform/lcd.h"
 #include "support/files.h"
 #include "support/graphics_fixtures.h"
@@ -53,7 +54,7 @@ protected:
 
     TempDir dir;
     std::unique_ptr<ChangeDir> cd;
-    alignas(8) char dialog[64] = {};
+    GuiDialog dialog{};
 };
 
 TEST_F(Background, CopiedFromTheBackgroundImage) {
@@ -84,14 +85,14 @@ TEST_F(Background, DuringAFullRedrawOnlyTheWholeScreen) {
     FullRedraw = 1;
     GUI_DrawBackground(10, 20, 30, 40);
     EXPECT_EQ(TEST_CountOther(SENTINEL), 0);
-    objDIALOG = reinterpret_cast<GuiObject *>(dialog);
+    objDIALOG = &dialog.header;
     FullRedraw = 2;
     GUI_DrawBackground(0, 0, LCD_WIDTH, LCD_HEIGHT);
     expect_painted(0, 0, LCD_WIDTH, LCD_HEIGHT, pattern);
 }
 
 TEST_F(Background, DialogBodyColourWhileADialogIsOpen) {
-    objDIALOG = reinterpret_cast<GuiObject *>(dialog);
+    objDIALOG = &dialog.header;
     GUI_DrawBackground(10, 20, 30, 40);
     expect_painted(10, 20, 30, 40, [](int, int) { return DIALOG; });
 }
