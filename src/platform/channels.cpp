@@ -312,9 +312,22 @@ void EMU_ReadoutLabel(int n, char *buf, size_t len) {
         snprintf(buf, len, "Ch%d", n - NUM_INPUTS + 1);
 }
 
+int32_t EMU_ReadoutRaw(int n) {
+    return n < NUM_INPUTS ? CHAN_ReadInput(n + 1) : Channels[n - NUM_INPUTS];
+}
+
+void EMU_FormatReadout(int32_t value, char *buf, size_t len) {
+    // Hundredths of a percent, as "%6.2f%%" shows value / 100.
+    int64_t v = value;
+    uint64_t magnitude = (uint64_t)(v < 0 ? -v : v);
+    char number[24];
+    snprintf(number, sizeof(number), "%s%llu.%02llu", v < 0 ? "-" : "",
+             (unsigned long long)(magnitude / 100), (unsigned long long)(magnitude % 100));
+    snprintf(buf, len, "%6s%%", number);
+}
+
 void EMU_ReadoutValue(int n, char *buf, size_t len) {
-    int32_t v = n < NUM_INPUTS ? CHAN_ReadInput(n + 1) : Channels[n - NUM_INPUTS];
-    snprintf(buf, len, "%6.2f%%", (double)v * 100 / 10000);
+    EMU_FormatReadout(EMU_ReadoutRaw(n), buf, len);
 }
 
 void EMU_Close(bool save) {

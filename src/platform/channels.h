@@ -61,5 +61,9 @@ void EMU_PressPower();
 // Read-out n of NUM_READOUTS: inputs 1...31, then channels 1...12.
 void EMU_ReadoutLabel(int n, char *buf, size_t len);
 void EMU_ReadoutValue(int n, char *buf, size_t len);
+// The value behind read-out n (10000 = 100 %), and its text: the percentage
+// with two decimals, right-aligned in six characters before the sign.
+int32_t EMU_ReadoutRaw(int n);
+void EMU_FormatReadout(int32_t value, char *buf, size_t len);
 // The window's close path after the question was answered.
 [[noreturn]] void EMU_Close(bool save);

@@ -109,6 +109,15 @@ void LCD_DrawPixel(uint16_t color) {
 }
 
 void LCD_DrawPixelRun(uint16_t color, unsigned n) {
+    // Whole screen rows downward are one stretch of the frame buffer.
+    if (lcd.x == 0 && lcd.xstart == 0 && lcd.xend == LCD_WIDTH - 1u && lcd.dir > 0 &&
+        lcd.y < LCD_HEIGHT) {
+        unsigned rows = n / LCD_WIDTH, left = LCD_HEIGHT - lcd.y;
+        if (rows > left) rows = left;
+        if (rows) fill_pixels(pixel_at(0, lcd.y), rows * LCD_WIDTH, color);
+        lcd.y = (uint16_t)(lcd.y + rows);
+        n -= rows * LCD_WIDTH;
+    }
     // A row segment already filled with this colour is copied onto the
     // rows below or above it instead of being filled again.
     const uint8_t *filled = nullptr;

@@ -1,8 +1,5 @@
-// A page with one widget of each kind in each style, for the golden-screen
-// suite: the emulator's own start-up and driver run it, with this page in
-// place of the ones the firmware would open (the executable is linked with
-// PAGE_Init wrapped). Two screens: the widgets, and the label styles; the
-// icon at the top right switches between them.
+#include "golden/test_page.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -17,10 +14,6 @@
 #include "gui/textsel.h"
 #include "gui/xygraph.h"
 #include "platform/misc.h"
-
-// PAGE_Init() by its mangled name, as the linker's --wrap sees it.
-extern "C" void __real__Z9PAGE_Initv();
-extern "C" void __wrap__Z9PAGE_Initv();
 
 namespace {
 
@@ -231,8 +224,7 @@ void show_labels() {
 
 } // namespace
 
-void __wrap__Z9PAGE_Initv() {
-    __real__Z9PAGE_Initv();
+void TEST_ShowWidgetPage() {
     GUI_RemoveAllObjects();
     memset(&page, 0, sizeof(page));
     values = {0, 1, 25, 3, 4, 0, -50, false};

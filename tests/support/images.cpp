@@ -38,7 +38,7 @@ RgbImage difference(const RgbImage &actual, const RgbImage &golden) {
     for (size_t i = 0; i < diff.rgb.size(); i += 3) {
         bool differs = pixel_differs(actual, golden, i);
         for (size_t c = 0; c < 3; c++)
-            diff.rgb[i + c] = differs ? (c == 0 ? 255 : 0) : (uint8_t)(golden.rgb[i + c] / 3);
+            diff.rgb[i + c] = (uint8_t)(differs ? (c == 0 ? 255 : 0) : golden.rgb[i + c] / 3);
     }
     return diff;
 }
