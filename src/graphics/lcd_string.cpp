@@ -217,14 +217,16 @@ unsigned draw_glyph(int x, int y, uint32_t c) {
     LCD_DrawStart((uint16_t)(x + x0), (uint16_t)(y + y0), (uint16_t)(x + x1 - 1),
                   (uint16_t)(y + y1 - 1), 0);
     // Set bits of each column byte, found one by one; rows off the screen
-    // are masked off.
+    // are masked off the first and last byte.
     Rgb ink = LCD_Expand(cur_str.font_color);
+    int first = (int)y0 / 8, last = ((int)y1 - 1) / 8;
+    unsigned first_mask = 0xFFu << (y0 - first * 8), last_mask = 0xFFu >> (last * 8 + 8 - y1);
     for (int64_t i = x0; i < x1; i++) {
         const uint8_t *column = g.columns + i * b;
-        for (int64_t k = y0 / 8; k * 8 < y1; k++) {
+        for (int k = first; k <= last; k++) {
             unsigned bits = column[k];
-            if (k * 8 < y0) bits &= 0xFFu << (y0 - k * 8);
-            if (k * 8 + 8 > y1) bits &= 0xFFu >> (k * 8 + 8 - y1);
+            if (k == first) bits &= first_mask;
+            if (k == last) bits &= last_mask;
             for (; bits; bits &= bits - 1)
                 LCD_PutPixel((unsigned)(x + i), (unsigned)(y + k * 8 + std::countr_zero(bits)),
                              ink);
