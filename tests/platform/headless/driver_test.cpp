@@ -176,7 +176,7 @@ TEST_F(Headless, WavHoldsEveryEmulatedMillisecond) {
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
-    uint32_t rate = (uint8_t)wav[24] | (uint8_t)wav[25] << 8 | (uint8_t)wav[26] << 16;
+    uint32_t rate = (uint32_t)((uint8_t)wav[24] | (uint8_t)wav[25] << 8 | (uint8_t)wav[26] << 16);
     EXPECT_EQ(rate, 44100u);
     // At least the second of the script, in whole 64-frame buffers of 16-bit mono.
     size_t frames = (wav.size() - 44) / 2;
