@@ -163,6 +163,7 @@ DatalogWalk DATALOG_Walk(const DatalogWalker &walker) {
 void DATALOG_Init() {
     next_update = 0;
     need_header_update = true;
+    if (fh) fclose(fh);
     fh = fopen(LOG_FILE, "r+b");
     if (!fh) {
         if (errno != ENOENT) fprintf(stderr, "cannot open %s: the flight log is off\n", LOG_FILE);

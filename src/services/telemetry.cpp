@@ -591,6 +591,13 @@ void TELEMETRY_ResetAlarm(unsigned i) {
     mute_value[i] = 0;
 }
 
+void TELEMETRY_Restart() {
+    k = 0;
+    for (unsigned i = 0; i < NUM_ALARMS; i++) TELEMETRY_ResetAlarm(i);
+    for (uint32_t &word : last_updated) word = 0;
+    timing_started = false;
+}
+
 void TELEMETRY_ResetValues() {
     PROTOCOL_ResetTelemetry();
     SOUND_SetFrequency(RESET_BEEP_HZ, Transmitter.volume * 10u);

@@ -83,6 +83,8 @@ void TELEMETRY_MuteAlarm();
 void TELEMETRY_ResetAlarm(unsigned i);
 // Asks the protocol to reset its values and beeps.
 void TELEMETRY_ResetValues();
+// Forgets every alarm's state and timing, as at a new start.
+void TELEMETRY_Restart();
 
 // Every tune of the alarms goes through here: MUSIC_Play, unless a test
 // listens in.
