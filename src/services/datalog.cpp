@@ -74,7 +74,7 @@ size_t read_file(void *, uint32_t pos, uint8_t *buf, size_t len) {
 
 uint32_t find_fpos() {
     window = {};
-    return std::min(DATALOG_Walk({read_file, nullptr, nullptr}).end, dlog_size);
+    return std::min(DATALOG_Walk({read_file, nullptr, nullptr, nullptr}).end, dlog_size);
 }
 
 void put_le(uint8_t *&out, uint32_t value, unsigned bytes) {
@@ -147,13 +147,14 @@ DatalogWalk DATALOG_Walk(const DatalogWalker &walker) {
     unsigned record_len = 1;
     uint32_t pos = 0;
     for (;;) {
-        if (walker.read(walker.ctx, pos, block, 1) == 0) return {pos, DatalogEnd::File};
+        if (walker.read(walker.read_ctx, pos, block, 1) == 0) return {pos, DatalogEnd::File};
         if (block[0] == DLOG_END_MARK) return {pos, DatalogEnd::Mark};
         unsigned len = block[0] == DLOG_RECORD_MARK ? record_len : DLOG_HEADER_SIZE;
-        if (walker.read(walker.ctx, pos, block, len) < len) return {pos, DatalogEnd::Truncated};
+        if (walker.read(walker.read_ctx, pos, block, len) < len)
+            return {pos, DatalogEnd::Truncated};
         if (block[0] != DLOG_RECORD_MARK)
             record_len = 1u + DATALOG_GetSize(block + DLOG_HEADER_SELECTION);
-        if (walker.block && !walker.block(walker.ctx, pos, block, len))
+        if (walker.block && !walker.block(walker.block_ctx, pos, block, len))
             return {pos, DatalogEnd::Stopped};
         if (pos > MAX_LOG_SIZE - len) return {pos, DatalogEnd::Truncated};
         pos += len;

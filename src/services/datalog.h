@@ -48,9 +48,10 @@ void DATALOG_ApplyMask(unsigned item, int on);
 struct DatalogWalker {
     // Reads at most len bytes at pos; returns how many there were.
     size_t (*read)(void *ctx, uint32_t pos, uint8_t *buf, size_t len);
+    void *read_ctx;
     // Each whole block in order (null: none wanted); false stops the walk.
     bool (*block)(void *ctx, uint32_t pos, const uint8_t *bytes, unsigned len);
-    void *ctx;
+    void *block_ctx;
 };
 enum class DatalogEnd {
     Mark,      // a block starting with 0: the end of the log
