@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/headless/image_file.h"
+#include "platform/headless/png_file.h"
 #include "support/files.h"
 
 namespace {
