@@ -7,6 +7,7 @@
 
 static bool pen_down_last;
 static uint32_t pen_down_long_at;
+static TouchCounts counts;
 
 TouchEvent TOUCH_Track(bool pen, uint32_t now) {
     TouchEvent event = TOUCH_NONE;
@@ -28,12 +29,19 @@ void TOUCH_Handler() {
     TouchPoint point = pen ? SPITouch_GetCoords() : TouchPoint{0, 0};
     switch (TOUCH_Track(pen, CLOCK_getms())) {
     case TOUCH_PRESS:
+        counts.presses++;
         AUTODIMMER_Check();
         GUI_CheckTouch(point, 0);
         break;
     case TOUCH_REPEAT: GUI_CheckTouch(point, 1); break;
-    case TOUCH_RELEASE: GUI_TouchRelease(); break;
+    case TOUCH_RELEASE:
+        counts.releases++;
+        GUI_TouchRelease();
+        break;
     case TOUCH_NONE: break;
     }
 }
 
+TouchCounts TOUCH_Counts() {
+    return counts;
+}

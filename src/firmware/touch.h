@@ -10,3 +10,10 @@ enum TouchEvent { TOUCH_NONE, TOUCH_PRESS, TOUCH_REPEAT, TOUCH_RELEASE };
 TouchEvent TOUCH_Track(bool pen, uint32_t now);
 // One pass: reads the panel and hands the event to the GUI.
 void TOUCH_Handler();
+
+// Presses and releases handed to the GUI since start-up, so that a test can
+// see that no touch was lost whatever the GUI makes of it.
+struct TouchCounts {
+    uint32_t presses, releases;
+};
+TouchCounts TOUCH_Counts();
