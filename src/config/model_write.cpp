@@ -156,7 +156,8 @@ void write_swash(Writer &w) {
 
 void write_timer(Writer &w, unsigned i) {
     const TimerDef &timer = Model.timers[i];
-    if (!timer.src && !timer.kind) return;
+    // A stopwatch with only a reset switch is still a timer the user set up.
+    if (!timer.src && !timer.kind && !timer.resetsrc) return;
     w.section(SECTION_TIMER, i + 1);
     if (timer.kind) w.text("type", TIMER_KindName(timer.kind));
     w.rows(timer_rows, &timer);
