@@ -56,7 +56,8 @@ protected:
     // A log file of size bytes, all free unless contents are given.
     void make_log(size_t size, const Bytes &contents = {}) {
         std::string bytes(size, '\0');
-        memcpy(bytes.data(), contents.data(), std::min(size, contents.size()));
+        bytes.replace(0, std::min(size, contents.size()),
+                      std::string(contents.begin(), contents.end()), 0, size);
         dir_.write("datalog.bin", bytes);
     }
     Bytes log() const {
