@@ -41,7 +41,7 @@ bool need_header_update;
 // The selection of the last header written: its records follow it even if
 // the model's selection changes without a new header.
 uint8_t logged_bits[DLOG_SELECTION_BYTES];
-bool missing_reported;
+bool off_reported; // why the log is off has been said once
 
 bool selected(const uint8_t *selection, unsigned item) {
     return selection[item / 8] & (1u << (item % 8));
@@ -102,8 +102,13 @@ void put_item(uint8_t *&out, unsigned item) {
     }
 }
 
-void logging_failed(const char *what) {
-    fprintf(stderr, "%s %s: the flight log is off\n", what, LOG_FILE);
+void report_off(const char *why) {
+    if (!off_reported) fprintf(stderr, "%s %s: the flight log is off\n", why, LOG_FILE);
+    off_reported = true;
+}
+
+void logging_failed(const char *why) {
+    report_off(why);
     if (fh) fclose(fh);
     fh = nullptr;
 }
@@ -167,7 +172,7 @@ void DATALOG_Init() {
     if (fh) fclose(fh);
     fh = fopen(LOG_FILE, "r+b");
     if (!fh) {
-        if (errno != ENOENT) fprintf(stderr, "cannot open %s: the flight log is off\n", LOG_FILE);
+        if (errno != ENOENT) report_off("cannot open");
         return;
     }
     setvbuf(fh, nullptr, _IONBF, 0);
@@ -184,8 +189,7 @@ void DATALOG_Init() {
 void DATALOG_Update() {
     if (!MIXER_SourceAsBoolean(Model.datalog.switch_src)) return;
     if (!fh) {
-        if (!missing_reported) fprintf(stderr, "no %s: the flight log is off\n", LOG_FILE);
-        missing_reported = true;
+        report_off("no");
         return;
     }
     uint32_t needed =

@@ -91,4 +91,19 @@ TEST_F(TelemetryHeadless, EveryValueNameAndBadLines) {
     }
 }
 
+// A model that logs while FMODE rests in position 0, as the telemetry
+// arrives: the records carry what the driver injected.
+TEST_F(TelemetryHeadless, InjectedValuesReachTheFlightLog) {
+    dir_.write("filesystem/zuve12/models/model1.ini",
+               "name=Log\n[datalog]\nswitch=FMODE0\nrate=1 sec\nsource=TelemV1\n");
+    dir_.write("filesystem/zuve12/datalog.bin", std::string(64, '\0'));
+    RunResult r = run("wait 500\ntelemetry Volt1 123\nwait 2000\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string log = TEST_ReadFile(dir_.file("filesystem/zuve12/datalog.bin"));
+    std::string header = {3, 12, 0, 0x10};
+    header.resize(20);
+    EXPECT_EQ(log.substr(0, 29), header + std::string("\xff\0\0\xff\x7b\0\xff\x7b\0", 9));
+    EXPECT_EQ(log.substr(29), std::string(64 - 29, '\0'));
+}
+
 } // namespace
