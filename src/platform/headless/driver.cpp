@@ -22,6 +22,7 @@
 #include "platform/headless/wav_file.h"
 #include "platform/lcd.h"
 #include "platform/target.h"
+#include "services/telemetry.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ enum class Op {
     PrintChannels,
     PrintInputs,
     PrintTexts,
+    Telemetry, // text = value name, value
     Power,
     Close, // a = save
 };
@@ -48,6 +50,7 @@ enum class Op {
 struct Command {
     Op op = Op::Wait;
     int a = 0, b = 0, c = 0;
+    int64_t value = 0;
     std::string text;
     int line = 0;
 
@@ -201,6 +204,19 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
         add({Op::PrintInputs});
     } else if (op == "print" && n == 2 && w[1] == "texts") {
         add({Op::PrintTexts});
+    } else if (op == "telemetry" && n == 3) {
+        // The layout is the loaded protocol's, known only when the command runs.
+        Command c{Op::Telemetry};
+        c.text = w[1];
+        if (!TELEMETRY_FindShortName(TELEM_DAVE, w[1].c_str()) &&
+            !TELEMETRY_FindShortName(TELEM_DSM, w[1].c_str()) &&
+            !TELEMETRY_FindShortName(TELEM_FRSKY, w[1].c_str()))
+            fail("unknown telemetry value");
+        char *end;
+        c.value = strtoll(w[2].c_str(), &end, 10);
+        if (*end || end == w[2].c_str() || c.value < INT32_MIN || c.value > UINT32_MAX)
+            fail("bad telemetry value");
+        add(c);
     } else if (op == "power" && n == 1) {
         add({Op::Power});
     } else if (op == "close" && n == 2 && (w[1] == "save" || w[1] == "exit")) {
@@ -270,6 +286,13 @@ bool execute(const Command &cmd) {
         printf("\n");
         return false;
     case Op::PrintTexts: print_texts(); return false;
+    case Op::Telemetry: {
+        unsigned value = TELEMETRY_FindShortName(TELEMETRY_Type(), cmd.text.c_str());
+        if (!value) script_error(cmd.line, "not a value of this telemetry layout", cmd.text);
+        if (!TELEMETRY_StoreValue(value, cmd.value))
+            script_error(cmd.line, "telemetry value out of range", cmd.text);
+        return false;
+    }
     case Op::Power:
         drv.powering = true;
         EMU_PressPower();
