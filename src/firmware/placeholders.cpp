@@ -10,15 +10,7 @@
 #include "mixer/trim.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
-#include "services/datalog.h"
-#include "services/telemetry.h"
 #include "services/timer.h"
-
-// services
-void TELEMETRY_Alarm() {}
-void DATALOG_Init() {}
-void DATALOG_Update() {}
-void DATALOG_UpdateState() {}
 
 // mixer/mixer_standard, mixer/remap_channels
 void STDMIXER_Preset() {}
@@ -30,6 +22,10 @@ void PAGE_Init() {}
 void PAGE_Event() {}
 void PAGE_Test() {}
 void PAGE_ShowLowBattDialog() {}
+void PAGE_ShowTelemetryAlarm() {}
+bool PAGE_IsModal() {
+    return false;
+}
 
 // protocol/protocol
 void PROTOCOL_InitModules() {}
@@ -37,6 +33,11 @@ void PROTOCOL_CheckDialogs() {}
 void PROTOCOL_Load() {}
 void PROTOCOL_DeInit() {}
 uint8_t proto_state;
+// No protocol is loaded: telemetry counts as not supported.
+int PROTOCOL_GetTelemetryState() {
+    return -1;
+}
+void PROTOCOL_ResetTelemetry() {}
 int PROTOCOL_WaitingForSafe() {
     return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);
 }
