@@ -80,23 +80,29 @@ void fill_pixels(uint8_t *p, unsigned n, uint16_t color) {
     }
 }
 
-// Eight pixels at a time, expanded to words in vector registers and
-// stored as overlapping words three bytes apart. The last pixel of a row
+// Eight pixels at a time: the colour fields spread in 16-bit lanes, then
+// shuffled into 24 bytes of frame buffer. Built for processors with byte
+// shuffles too (chosen when the program starts); the last pixel of a row
 // goes byte by byte, so nothing is written past it.
-void store_row(uint8_t *p, const uint16_t *colors, unsigned n) {
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+typedef uint8_t Bytes __attribute__((vector_size(16)));
+
+[[gnu::target_clones("ssse3", "default")]] void store_row(uint8_t *p, const uint16_t *colors,
+                                                          unsigned n) {
     constexpr unsigned BLOCK = 8;
-    typedef uint16_t Halves __attribute__((vector_size(2 * BLOCK)));
-    typedef uint32_t Words __attribute__((vector_size(4 * BLOCK)));
+    // Byte i of red-green (r0 g0 r1 g1 ...) is i, of blue (b0 0 b1 0 ...) 16 + i.
+    constexpr Bytes FIRST = {0, 1, 16, 2, 3, 18, 4, 5, 20, 6, 7, 22, 8, 9, 24, 10};
+    constexpr Bytes REST = {11, 26, 12, 13, 28, 14, 15, 30, 0, 0, 0, 0, 0, 0, 0, 0};
     unsigned i = 0;
-    for (; i + BLOCK < n; i += BLOCK) {
-        Halves h;
-        memcpy(&h, colors + i, sizeof(h));
-        Words c = __builtin_convertvector(h, Words);
-        Words words = ((c >> 8) & 0xF8) | ((c << 5) & 0xFC00) | ((c << 19) & 0xF80000);
-        for (unsigned k = 0; k < BLOCK; k++, p += LCD_BYTES_PER_PIXEL) {
-            uint32_t w = words[k];
-            memcpy(p, &w, 4);
-        }
+    for (; i + BLOCK < n; i += BLOCK, p += BLOCK * LCD_BYTES_PER_PIXEL) {
+        Lanes c;
+        memcpy(&c, colors + i, sizeof(c));
+        Lanes rg = ((c >> 8) & 0xF8) | (((c >> 3) & 0xFC) << 8), b = (c << 3) & 0xF8;
+        Bytes rg_bytes = (Bytes)rg, b_bytes = (Bytes)b;
+        Bytes first = __builtin_shuffle(rg_bytes, b_bytes, FIRST);
+        Bytes rest = __builtin_shuffle(rg_bytes, b_bytes, REST);
+        memcpy(p, &first, 16);
+        memcpy(p + 16, &rest, 8);
     }
     for (; i < n; i++, p += LCD_BYTES_PER_PIXEL) store(p, colors[i]);
 }
