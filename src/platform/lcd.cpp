@@ -86,23 +86,23 @@ void fill_pixels(uint8_t *p, unsigned n, uint16_t color) {
 // goes byte by byte, so nothing is written past it.
 typedef uint16_t Lanes __attribute__((vector_size(16)));
 typedef uint8_t Bytes __attribute__((vector_size(16)));
+typedef uint8_t HalfBytes __attribute__((vector_size(8)));
 
 [[gnu::target_clones("ssse3", "default")]] void store_row(uint8_t *p, const uint16_t *colors,
                                                           unsigned n) {
     constexpr unsigned BLOCK = 8;
-    // Byte i of red-green (r0 g0 r1 g1 ...) is i, of blue (b0 0 b1 0 ...) 16 + i.
-    constexpr Bytes FIRST = {0, 1, 16, 2, 3, 18, 4, 5, 20, 6, 7, 22, 8, 9, 24, 10};
-    constexpr Bytes REST = {11, 26, 12, 13, 28, 14, 15, 30, 0, 0, 0, 0, 0, 0, 0, 0};
     unsigned i = 0;
     for (; i + BLOCK < n; i += BLOCK, p += BLOCK * LCD_BYTES_PER_PIXEL) {
         Lanes c;
         memcpy(&c, colors + i, sizeof(c));
         Lanes rg = ((c >> 8) & 0xF8) | (((c >> 3) & 0xFC) << 8), b = (c << 3) & 0xF8;
         Bytes rg_bytes = (Bytes)rg, b_bytes = (Bytes)b;
-        Bytes first = __builtin_shuffle(rg_bytes, b_bytes, FIRST);
-        Bytes rest = __builtin_shuffle(rg_bytes, b_bytes, REST);
-        memcpy(p, &first, 16);
-        memcpy(p + 16, &rest, 8);
+        // Byte i of red-green (r0 g0 r1 g1 ...) is i, of blue (b0 0 b1 0 ...) 16 + i.
+        Bytes first = __builtin_shufflevector(rg_bytes, b_bytes, 0, 1, 16, 2, 3, 18, 4, 5, 20, 6, 7,
+                                              22, 8, 9, 24, 10);
+        HalfBytes rest = __builtin_shufflevector(rg_bytes, b_bytes, 11, 26, 12, 13, 28, 14, 15, 30);
+        memcpy(p, &first, sizeof(first));
+        memcpy(p + sizeof(first), &rest, sizeof(rest));
     }
     for (; i < n; i++, p += LCD_BYTES_PER_PIXEL) store(p, colors[i]);
 }
