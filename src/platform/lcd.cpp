@@ -81,15 +81,15 @@ void fill_pixels(uint8_t *p, unsigned n, uint16_t color) {
 }
 
 // Eight pixels at a time: the colour fields spread in 16-bit lanes, then
-// shuffled into 24 bytes of frame buffer. Built for processors with byte
-// shuffles too (chosen when the program starts); the last pixel of a row
-// goes byte by byte, so nothing is written past it.
+// shuffled into 24 bytes of frame buffer. Compiled twice, once for
+// processors with byte shuffles, chosen at the first row (not through an
+// ifunc, which the thread sanitizer cannot start with). The last pixel of a
+// row goes byte by byte, so nothing is written past it.
 typedef uint16_t Lanes __attribute__((vector_size(16)));
 typedef uint8_t Bytes __attribute__((vector_size(16)));
 typedef uint8_t HalfBytes __attribute__((vector_size(8)));
 
-[[gnu::target_clones("ssse3", "default")]] void store_row(uint8_t *p, const uint16_t *colors,
-                                                          unsigned n) {
+[[gnu::always_inline]] inline void expand_row(uint8_t *p, const uint16_t *colors, unsigned n) {
     constexpr unsigned BLOCK = 8;
     unsigned i = 0;
     for (; i + BLOCK < n; i += BLOCK, p += BLOCK * LCD_BYTES_PER_PIXEL) {
@@ -105,6 +105,27 @@ typedef uint8_t HalfBytes __attribute__((vector_size(8)));
         memcpy(p + sizeof(first), &rest, sizeof(rest));
     }
     for (; i < n; i++, p += LCD_BYTES_PER_PIXEL) store(p, colors[i]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("ssse3")]] void expand_row_ssse3(uint8_t *p, const uint16_t *colors, unsigned n) {
+    expand_row(p, colors, n);
+}
+#endif
+
+void expand_row_plain(uint8_t *p, const uint16_t *colors, unsigned n) {
+    expand_row(p, colors, n);
+}
+
+void store_row(uint8_t *p, const uint16_t *colors, unsigned n) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        expand_row_ssse3(p, colors, n);
+        return;
+    }
+#endif
+    expand_row_plain(p, colors, n);
 }
 
 } // namespace
