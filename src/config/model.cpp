@@ -25,6 +25,7 @@
 #include "platform/misc.h"
 #include "platform/printf.h"
 #include "platform/stubs.h"
+#include "protocol/options.h"
 #include "protocol/protocol.h"
 #include "services/datalog.h"
 #include "services/telemetry.h"
@@ -86,15 +87,6 @@ uint32_t crc32;    // of the model as read last
 uint8_t auto_map;  // the file read last asks for channel remapping
 uint8_t seen_res;  // the layout section kind met first in the file
 int current_mixer; // slot of the mixer started last in the file, -1: none
-
-// The protocol's option list is not known here yet, so its options are kept
-// as the file gave them and written back unchanged.
-struct KeptOption {
-    char key[24];
-    char value[24];
-};
-KeptOption kept_options[NUM_PROTO_OPTS];
-unsigned num_kept_options;
 
 // ---- Names and values ----
 
@@ -296,11 +288,11 @@ int top_key(const char *key, const char *value) {
 
 int radio_key(const char *key, const char *value) {
     if (plain_equal(key, "protocol")) {
-        int protocol = find_word(value, ProtocolNames);
+        int protocol = find_name(value, 0, PROTOCOL_COUNT, PROTOCOL_Name);
         if (protocol >= 0) {
             Model.protocol = (uint32_t)protocol;
             // Options belong to their protocol.
-            num_kept_options = 0;
+            memset(Model.proto_opts, 0, sizeof(Model.proto_opts));
             PROTOCOL_Load();
         }
         return 1;
@@ -311,19 +303,6 @@ int radio_key(const char *key, const char *value) {
         return 1;
     }
     return row_key(radio_rows, &Model, key, value);
-}
-
-int protocol_option_key(const char *key, const char *value) {
-    unsigned i = 0;
-    while (i < num_kept_options && !lenient_equal(kept_options[i].key, key)) i++;
-    if (i == NUM_PROTO_OPTS) return 0;
-    KeptOption option;
-    if (strlcpy(option.key, key, sizeof(option.key)) >= sizeof(option.key) ||
-        strlcpy(option.value, value, sizeof(option.value)) >= sizeof(option.value))
-        return 0;
-    kept_options[i] = option;
-    num_kept_options = std::max(num_kept_options, i + 1);
-    return 1;
 }
 
 // A template kind by name; an unknown name leaves the channel as it was.
@@ -677,7 +656,7 @@ struct NamedSection {
     int (*handle)(const char *key, const char *value);
 };
 constexpr NamedSection named_sections[] = {
-    {SECTION_RADIO, false, radio_key},  {SECTION_PROTO_OPTS, false, protocol_option_key},
+    {SECTION_RADIO, false, radio_key},  {SECTION_PROTO_OPTS, false, PROTOCOL_ReadOption},
     {SECTION_MIXER, true, mixer_key},   {SECTION_PPMIN, false, ppmin_key},
     {SECTION_SWASH, false, swash_key},  {SECTION_DATALOG, false, datalog_key},
     {SECTION_SAFETY, true, safety_key},
@@ -780,18 +759,21 @@ void write_top(Writer &w) {
 
 void write_radio(Writer &w) {
     w.section(SECTION_RADIO);
-    w.text("protocol", Model.protocol < PROTOCOL_COUNT ? ProtocolNames[Model.protocol] : nullptr);
+    w.text("protocol", Model.protocol < PROTOCOL_COUNT ? PROTOCOL_Name(Model.protocol) : nullptr);
     w.rows(radio_rows, &Model);
     w.text("tx_power", word_of(tx_powers, Model.tx_power));
     w.blank();
 }
 
 void write_protocol_options(Writer &w) {
-    if (!num_kept_options) return;
-    w.section(SECTION_PROTO_OPTS);
-    for (unsigned i = 0; i < num_kept_options; i++)
-        w.text(kept_options[i].key, kept_options[i].value);
-    w.blank();
+    const char *key;
+    char value[NAME_LEN];
+    unsigned i = 0;
+    for (; PROTOCOL_OptionText(i, &key, value, sizeof(value)); i++) {
+        if (i == 0) w.section(SECTION_PROTO_OPTS);
+        w.text(key, value);
+    }
+    if (i) w.blank();
 }
 
 void write_mixer(Writer &w, const MixerEntry &m) {
@@ -1049,7 +1031,6 @@ int CONFIG_ReadModel(int number) {
     Transmitter.current_model = (uint8_t)number;
     MIXER_ClearModel();
     auto_map = 0;
-    num_kept_options = 0;
     char path[PATH_LEN];
     model_path(path, sizeof(path), number);
     read_file(path, model_handler);

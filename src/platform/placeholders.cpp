@@ -18,6 +18,9 @@
 
 // services
 void TELEMETRY_Alarm() {}
+void TELEMETRY_SetUpdated(unsigned n) {
+    if (n < 32 * 3) Telemetry.updated[n / 32] |= 1u << (n % 32);
+}
 void DATALOG_Init() {}
 void DATALOG_Update() {}
 void DATALOG_UpdateState() {}
@@ -48,13 +51,15 @@ void PAGE_Init() {}
 void PAGE_Event() {}
 void PAGE_Test() {}
 void PAGE_ShowLowBattDialog() {}
-
-// protocol/protocol
-void PROTOCOL_InitModules() {}
-void PROTOCOL_CheckDialogs() {}
-void PROTOCOL_Load() {}
-void PROTOCOL_DeInit() {}
-uint8_t proto_state;
-int PROTOCOL_WaitingForSafe() {
-    return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);
+// The protocol's dialogs show nothing yet. The safety check still confirms
+// itself once the controls are safe, as the dialog does, so that the
+// protocol starts.
+void PAGE_ShowSafetyDialog() {
+    if (PROTOCOL_CheckSafe().none()) PROTOCOL_Init(1);
+}
+void PAGE_ShowBindingDialog(int) {}
+void PAGE_CloseBindingDialog() {}
+void PAGE_ShowModuleDialog(const char *const *) {}
+int PAGE_DialogVisible() {
+    return 0;
 }

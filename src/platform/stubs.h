@@ -25,6 +25,8 @@ void SPI_ProtoInit();
 void SPI_AVRProgramInit();
 void PWM_Initialize();
 void PWM_Stop();
+// The trainer port's pulse train: pulse widths in microseconds up to a 0
+// entry, each followed by a low notch of low_time.
 void PPM_Enable(unsigned low_time, volatile uint16_t *pulses, uint8_t num_channels);
 
 unsigned PWR_ReadVoltage();
@@ -34,6 +36,15 @@ unsigned PWR_ReadVoltage();
 void EMU_SetBatteryVoltage(unsigned millivolts);
 unsigned EMU_Backlight();
 int HID_Write(const int8_t *data, int length);
+// The USB device layer sets this when the host took the last report.
+extern volatile uint8_t PrevXferComplete;
+
+// What the trainer port and the USB joystick put out last, so that front
+// ends can show them: the pulse list (count returned, none while the
+// output is stopped) and the last report (its length, 0 while disabled).
+enum { EMU_MAX_PPM_PULSES = 16, EMU_MAX_HID_REPORT = 64 };
+unsigned EMU_PpmPulses(uint16_t *pulses, unsigned max);
+unsigned EMU_HidReport(int8_t *report, unsigned max);
 
 void _usleep(uint32_t microseconds);
 void Delay(uint32_t count);

@@ -38,4 +38,6 @@ unsigned TELEMETRY_GetNumTelemSrc(); // the values of the current layout
 char *TELEMETRY_Name(char *buf, size_t len, unsigned n);
 char *TELEMETRY_ShortName(char *buf, size_t len, unsigned n);
 
+// A protocol stored value n: it counts as updated for a while.
+void TELEMETRY_SetUpdated(unsigned n);
 void TELEMETRY_Alarm();

@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, SectionRoundTrip,
 
 TEST_F(ModelFile, AFileWithOnlyANameAndAProtocolGetsTheKeysAlwaysWritten) {
     write("layout/default.ini", "[gui-480x272]\nModel=10,40\nquickpage2=Timers\n");
-    EXPECT_EQ(roundtrip("name=Mini\n[radio]\nprotocol=DSMX\n"),
-              "name=Mini\nmixermode=Advanced\n[radio]\nprotocol=DSMX\ntx_power=100uW\n\n"
+    EXPECT_EQ(roundtrip("name=Mini\n[radio]\nprotocol=J6Pro\n"),
+              "name=Mini\nmixermode=Advanced\n[radio]\nprotocol=J6Pro\ntx_power=100uW\n\n"
               "[datalog]\nswitch=None\nrate=1 sec\n[safety]\n"
               "[gui-480x272]\nModel=10,40\nquickpage2=Timers\n");
 }
