@@ -3,7 +3,7 @@
 #include <string>
 
 #include "protocol/options.h"
-#include "protocol_fixture.h"
+#include "protocol/protocol_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "controls/inputs.h"
 #include "platform/stubs.h"
 #include "protocol/options.h"
-#include "protocol_fixture.h"
+#include "protocol/protocol_fixture.h"
 
 namespace {
 
