@@ -34,5 +34,13 @@ void CLOCK_ClearPriority(uint8_t bits);
 // The earliest due time of the enabled events; false when none is enabled.
 bool CLOCK_NextDue(uint32_t *due);
 
+// Protocol delays count as milliseconds on this target. A host that can
+// place them finer may count them as microseconds: every callback due in a
+// tick then runs in it, in order.
+void CLOCK_SetProtocolMicroseconds(bool on);
+// While a protocol callback runs: how far its due time lies before the
+// tick's own time, in microseconds (0 when delays count as milliseconds).
+int32_t CLOCK_ProtocolLateUs();
+
 void medium_priority_cb();
 void ALARMhandler();

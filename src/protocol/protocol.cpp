@@ -17,6 +17,7 @@
 #include "services/music.h"
 #include "services/telemetry.h"
 
+intptr_t DAVE_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -31,7 +32,7 @@ const uint8_t AETRG[PROTO_MAP_LEN] = {INP_AILERON, INP_ELEVATOR, INP_THROTTLE, I
 // through UNBUILT_Cmds: listed, chosen and stored, but silent.
 const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"None", MOD_NONE, nullptr, nullptr, nullptr},
-    {"DAVE", MOD_CYRF6936, EATRG, UNBUILT_Cmds, dave_opts},
+    {"DAVE", MOD_CYRF6936, EATRG, DAVE_Cmds, dave_opts},
     {"WK2801", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
     {"WK2601", MOD_CYRF6936, EATRG, UNBUILT_Cmds, wk2601_opts},
     {"WK2401", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},

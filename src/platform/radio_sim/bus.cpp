@@ -68,6 +68,11 @@ void RADIOSIM_Attach(bool answer, const SimObserver *observer) {
     RADIO_Attach(answer ? &answering_bus : &watching_bus);
 }
 
+void RADIOSIM_Answer(bool answer) {
+    bus.answering = answer;
+    RADIO_Attach(answer ? &answering_bus : &watching_bus);
+}
+
 void RADIOSIM_Detach() {
     RADIO_Attach(nullptr);
     bus = Bus{};
@@ -112,7 +117,7 @@ void SIM_Sent(unsigned chip, uint8_t channel, uint8_t power, const uint8_t *byte
 
 bool SIM_Take(unsigned chip, SimPacket *packet) {
     Queue &q = bus.queues[chip];
-    if (!q.count) return false;
+    if (!q.count || !bus.answering) return false;
     *packet = q.items[q.head];
     q.head = (q.head + 1) % SIM_QUEUE_LEN;
     q.count--;

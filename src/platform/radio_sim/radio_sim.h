@@ -32,11 +32,14 @@ struct SimObserver {
 // answer false the bus still echoes as this target's does (the shadow only
 // watches); with answer true the chip models answer.
 void RADIOSIM_Attach(bool answer, const SimObserver *observer);
+// Switches between watching and answering, keeping every chip's state.
+void RADIOSIM_Answer(bool answer);
 // The echo bus again.
 void RADIOSIM_Detach();
 bool RADIOSIM_Answering();
 // A packet for the chip's next receive window; false when the queue is full
-// or the packet longer than any chip receives.
+// or the packet longer than any chip receives. Packets wait in the queue
+// while the bus only watches: nothing answers then.
 bool RADIOSIM_Queue(unsigned chip, const uint8_t *bytes, unsigned len);
 unsigned RADIOSIM_Queued(unsigned chip);
 // The chip number of a name ("cyrf6936" ...), or -1.
