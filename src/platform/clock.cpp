@@ -101,6 +101,10 @@ void CLOCK_SetProtocolMicroseconds(bool on) {
     protocol_us = on;
 }
 
+ProtocolCallback CLOCK_ProtocolCallback() {
+    return timer_callback;
+}
+
 int32_t CLOCK_ProtocolLateUs() {
     return protocol_late_us;
 }

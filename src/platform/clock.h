@@ -38,6 +38,9 @@ bool CLOCK_NextDue(uint32_t *due);
 // place them finer may count them as microseconds: every callback due in a
 // tick then runs in it, in order.
 void CLOCK_SetProtocolMicroseconds(bool on);
+// The protocol timer's callback (kept while the timer is stopped), or null.
+typedef uint16_t (*ProtocolCallback)();
+ProtocolCallback CLOCK_ProtocolCallback();
 // While a protocol callback runs: how far its due time lies before the
 // tick's own time, in microseconds (0 when delays count as milliseconds).
 int32_t CLOCK_ProtocolLateUs();

@@ -70,7 +70,7 @@ TEST_F(RadioHeadless, ChipModelsDeliverReceivedPackets) {
     model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
     // A voltage reply for id 0x123456, scrambled with the chip model's id.
     RunResult r = run("radio model\n"
-                      "receive cyrf6936 30 34 1b bc 37 4e 1b 9c 37 4e 1b 9c 37 18 2f 8e\n"
+                      "receive cyrf6936 30 7c 1b a0 37 08 1b 9c 37 4e 1b 9c 37 18 2f 8e\n"
                       "wait 300\nprint air\n",
                       "--radio-rate real");
     ASSERT_EQ(r.exit_code, 0) << r.err;
