@@ -19,10 +19,11 @@
 #include <time.h>
 #include <vector>
 
+#include "config/hardware.h"
 #include "config/tx.h"
 #include "mixer/mixer.h"
 #include "platform/clock.h"
-#include "platform/fltk/host_tick.h"
+#include "platform/host_tick/host_tick.h"
 #include "platform/misc.h"
 #include "platform/radio.h"
 #include "platform/target.h"

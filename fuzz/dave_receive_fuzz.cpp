@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "config/hardware.h"
 #include "config/tx.h"
 #include "mixer/model.h"
 #include "platform/clock.h"

@@ -45,5 +45,7 @@ ProtocolCallback CLOCK_ProtocolCallback();
 // tick's own time, in microseconds (0 when delays count as milliseconds).
 int32_t CLOCK_ProtocolLateUs();
 
-void medium_priority_cb();
+// One millisecond of the scheduler, called by the front end's tick.
 void ALARMhandler();
+// The 5 ms work the scheduler runs (the mixer); the firmware's top defines it.
+void medium_priority_cb();

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/emulator.h"
 #include "platform/headless/headless.h"
-#include "platform/main.h"
 #ifdef ZUVE_WINDOW
 #include "platform/fltk/window.h"
 #endif

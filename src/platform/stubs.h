@@ -31,20 +31,9 @@ void PPM_Enable(unsigned low_time, volatile uint16_t *pulses, uint8_t num_channe
 
 unsigned PWR_ReadVoltage();
 
-// The emulated battery (5000 mV unless set) and the backlight level last
-// asked for, so that the battery monitor and the dimmer can be watched.
-void EMU_SetBatteryVoltage(unsigned millivolts);
-unsigned EMU_Backlight();
 int HID_Write(const int8_t *data, int length);
 // The USB device layer sets this when the host took the last report.
 extern volatile uint8_t PrevXferComplete;
-
-// What the trainer port and the USB joystick put out last, so that front
-// ends can show them: the pulse list (count returned, none while the
-// output is stopped) and the last report (its length, 0 while disabled).
-enum { EMU_MAX_PPM_PULSES = 16, EMU_MAX_HID_REPORT = 64 };
-unsigned EMU_PpmPulses(uint16_t *pulses, unsigned max);
-unsigned EMU_HidReport(int8_t *report, unsigned max);
 
 void _usleep(uint32_t microseconds);
 void Delay(uint32_t count);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/emulator.h"
 #include "platform/stubs.h"
 #include "protocol/protocol_fixture.h"
 

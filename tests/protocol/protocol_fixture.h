@@ -3,6 +3,7 @@
 // echo bus and virtual time for protocol tests.
 #include <gtest/gtest.h>
 
+#include "config/hardware.h"
 #include "config/tx.h"
 #include "mixer/mixer.h"
 #include "mixer/model.h"
@@ -27,7 +28,7 @@ protected:
         MIXER_ClearModel();
         Telemetry = {};
         RADIO_Attach(nullptr);
-        EMU_Reset();
+        CHAN_ResetControls();
         proto_state = 0;
         priority_ready = 0;
         timer_enable = 0;

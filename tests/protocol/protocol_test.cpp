@@ -5,6 +5,7 @@
 
 #include "config/hardware.h"
 #include "controls/inputs.h"
+#include "platform/emulator.h"
 #include "platform/stubs.h"
 #include "protocol/options.h"
 #include "protocol/protocol_fixture.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "config/hardware.h"
 #include "config/tx.h"
 #include "platform/misc.h"
 #include "platform/radio.h"

@@ -12,18 +12,7 @@
 #include "pages/pages.h"
 #include "platform/lcd.h"
 #include "protocol/protocol.h"
-#include "services/datalog.h"
-#include "services/telemetry.h"
 #include "services/timer.h"
-
-// services
-void TELEMETRY_Alarm() {}
-void TELEMETRY_SetUpdated(unsigned n) {
-    if (n < 32 * 3) Telemetry.updated[n / 32] |= 1u << (n % 32);
-}
-void DATALOG_Init() {}
-void DATALOG_Update() {}
-void DATALOG_UpdateState() {}
 
 // mixer/mixer_standard, mixer/remap_channels
 void STDMIXER_Preset() {}
@@ -62,4 +51,8 @@ void PAGE_CloseBindingDialog() {}
 void PAGE_ShowModuleDialog(const char *const *) {}
 int PAGE_DialogVisible() {
     return 0;
+}
+void PAGE_ShowTelemetryAlarm() {}
+bool PAGE_IsModal() {
+    return false;
 }
