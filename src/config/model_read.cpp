@@ -354,6 +354,9 @@ int CONFIG_ReadModel(int number) {
     char path[PATH_LEN];
     model_path(path, sizeof(path), number);
     read_file(path, model_handler);
+    // More channels than the protocol carries never reach it.
+    if (Model.num_channels > PROTOCOL_NumChannels())
+        Model.num_channels = (uint8_t)PROTOCOL_NumChannels();
     if (ELEM_IsEmpty(Model.layout.elem[0])) default_layout();
     if (!PROTOCOL_HasPowerAmp(Model.protocol)) Model.tx_power = POWER_WITHOUT_AMPLIFIER;
     MIXER_SetMixers(nullptr, 0);
