@@ -47,17 +47,15 @@ void enter_config() {
     for (int line = 0; line < TEXT_LINES; line++) LCD_PrintStringXY(2, line * LINE_STEP, TEXT_LINE);
 }
 
-// The floor in nanoseconds, measured once before the others need it.
+// The floor in nanoseconds, measured again for each benchmark (the machine
+// is shared: its load changes from one to the next).
 double floor_ns() {
-    static double ns = [] {
-        constexpr int RUNS = 2000;
-        memset_frame(0); // warm
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < RUNS; i++) memset_frame(i & 0xFF);
-        std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
-        return d.count() / RUNS;
-    }();
-    return ns;
+    constexpr int RUNS = 2000;
+    memset_frame(0); // warm
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < RUNS; i++) memset_frame(i & 0xFF);
+    std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
+    return d.count() / RUNS;
 }
 
 // Times state's iterations itself, so that the ratio to the floor can be

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "graphics/lcd_string.h"
-#include "platform/fltk/host_tick.h"
+#include "platform/host_tick/host_tick.h"
 #include "platform/fltk/window.h"
 #include "platform/lcd.h"
 #include "platform/target.h"

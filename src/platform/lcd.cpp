@@ -10,9 +10,9 @@ LcdState lcd;
 
 void LCD_Init() {
     memset(&lcd, 0, sizeof(lcd));
-    EMU_Reset();
+    CHAN_ResetControls();
     TARGET().open_window();
-    EMU_SetSticksPending();
+    CHAN_SetSticksPending();
 }
 
 void LCD_DrawStart(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir) {
@@ -80,25 +80,52 @@ void fill_pixels(uint8_t *p, unsigned n, uint16_t color) {
     }
 }
 
-// Eight pixels at a time, expanded to words in vector registers and
-// stored as overlapping words three bytes apart. The last pixel of a row
-// goes byte by byte, so nothing is written past it.
-void store_row(uint8_t *p, const uint16_t *colors, unsigned n) {
+// Eight pixels at a time: the colour fields spread in 16-bit lanes, then
+// shuffled into 24 bytes of frame buffer. Compiled twice, once for
+// processors with byte shuffles, chosen at the first row (not through an
+// ifunc, which the thread sanitizer cannot start with). The last pixel of a
+// row goes byte by byte, so nothing is written past it.
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+typedef uint8_t Bytes __attribute__((vector_size(16)));
+typedef uint8_t HalfBytes __attribute__((vector_size(8)));
+
+[[gnu::always_inline]] inline void expand_row(uint8_t *p, const uint16_t *colors, unsigned n) {
     constexpr unsigned BLOCK = 8;
-    typedef uint16_t Halves __attribute__((vector_size(2 * BLOCK)));
-    typedef uint32_t Words __attribute__((vector_size(4 * BLOCK)));
     unsigned i = 0;
-    for (; i + BLOCK < n; i += BLOCK) {
-        Halves h;
-        memcpy(&h, colors + i, sizeof(h));
-        Words c = __builtin_convertvector(h, Words);
-        Words words = ((c >> 8) & 0xF8) | ((c << 5) & 0xFC00) | ((c << 19) & 0xF80000);
-        for (unsigned k = 0; k < BLOCK; k++, p += LCD_BYTES_PER_PIXEL) {
-            uint32_t w = words[k];
-            memcpy(p, &w, 4);
-        }
+    for (; i + BLOCK < n; i += BLOCK, p += BLOCK * LCD_BYTES_PER_PIXEL) {
+        Lanes c;
+        memcpy(&c, colors + i, sizeof(c));
+        Lanes rg = ((c >> 8) & 0xF8) | (((c >> 3) & 0xFC) << 8), b = (c << 3) & 0xF8;
+        Bytes rg_bytes = (Bytes)rg, b_bytes = (Bytes)b;
+        // Byte i of red-green (r0 g0 r1 g1 ...) is i, of blue (b0 0 b1 0 ...) 16 + i.
+        Bytes first = __builtin_shufflevector(rg_bytes, b_bytes, 0, 1, 16, 2, 3, 18, 4, 5, 20, 6, 7,
+                                              22, 8, 9, 24, 10);
+        HalfBytes rest = __builtin_shufflevector(rg_bytes, b_bytes, 11, 26, 12, 13, 28, 14, 15, 30);
+        memcpy(p, &first, sizeof(first));
+        memcpy(p + sizeof(first), &rest, sizeof(rest));
     }
     for (; i < n; i++, p += LCD_BYTES_PER_PIXEL) store(p, colors[i]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("ssse3")]] void expand_row_ssse3(uint8_t *p, const uint16_t *colors, unsigned n) {
+    expand_row(p, colors, n);
+}
+#endif
+
+void expand_row_plain(uint8_t *p, const uint16_t *colors, unsigned n) {
+    expand_row(p, colors, n);
+}
+
+void store_row(uint8_t *p, const uint16_t *colors, unsigned n) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        expand_row_ssse3(p, colors, n);
+        return;
+    }
+#endif
+    expand_row_plain(p, colors, n);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "controls/inputs.h"
 #include "gui/gui.h"
 #include "platform/channels.h"
+#include "platform/emulator.h"
 #include "platform/lcd.h"
 #include "support/files.h"
 #include "support/screen.h"
@@ -24,7 +25,7 @@ class GuiScreen : public testing::Test {
 protected:
     void SetUp() override {
         TEST_InstallVirtualTarget();
-        EMU_Reset();
+        CHAN_ResetControls();
         memset(&Display, 0, sizeof(Display));
         Display.background = {1, TEST_BODY, TEST_HEADER};
         Display.font[DIALOGBODY_FONT].fill_color = TEST_DIALOG;
@@ -43,16 +44,23 @@ protected:
         FullRedraw = 0;
         GUI_SelectionNotify(nullptr);
     }
+    // One main-loop pass of the button driver, on the next input frame.
+    static void pass() {
+        CHAN_NextInputFrame();
+        BUTTON_Handler();
+    }
+    static void set_key(unsigned k, bool down) {
+        EMU_SetKey((int)k, down);
+        pass();
+    }
     // Press and release (after hold_ms) as the main loop polls every 5 ms.
     static void key(unsigned k, uint32_t hold_ms = 5) {
-        EMU_SetKey((int)k, true);
-        BUTTON_Handler();
+        set_key(k, true);
         for (uint32_t t = 0; t < hold_ms; t += 5) {
             TEST_Advance(5);
-            BUTTON_Handler();
+            pass();
         }
-        EMU_SetKey((int)k, false);
-        BUTTON_Handler();
+        set_key(k, false);
     }
     static int list_length() {
         int n = 0;

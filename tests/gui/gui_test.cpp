@@ -384,12 +384,10 @@ TEST_F(Modal, ExitClosesAsCancelAndTheAreaIsRepainted) {
 
 TEST_F(Modal, EnterOnOkClosesAsOk) {
     key(BUT_DOWN); // to OK
-    EMU_SetKey(BUT_ENTER, true);
-    BUTTON_Handler();
+    set_key(BUT_ENTER, true);
     EXPECT_EQ(objTOUCHED, &dialog.but1.header); // drawn pressed until released
     EXPECT_EQ(closed, 0);
-    EMU_SetKey(BUT_ENTER, false);
-    BUTTON_Handler();
+    set_key(BUT_ENTER, false);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(closed_with, 1);
 }

@@ -16,10 +16,16 @@
 
 #include "config/language.h"
 #include "platform/channels.h"
+#include "platform/emulator.h"
 #include "platform/fltk/audio.h"
-#include "platform/fltk/host_tick.h"
+#include "platform/fltk/readouts.h"
+#include "platform/host_tick/host_tick.h"
 #include "platform/lcd.h"
 #include "platform/target.h"
+
+// The screen sits at the left edge, centred vertically; read-outs to its right.
+constexpr int WINDOW_WIDTH = LCD_WIDTH + 320, WINDOW_HEIGHT = 427;
+constexpr int image_ypos = (WINDOW_HEIGHT - LCD_HEIGHT) / 2;
 
 static_assert(FL_Left == HOSTKEY_LEFT && FL_Right == HOSTKEY_RIGHT && FL_Up == HOSTKEY_UP &&
               FL_Down == HOSTKEY_DOWN && FL_Enter == HOSTKEY_RETURN && FL_Escape == HOSTKEY_ESCAPE);
@@ -61,7 +67,7 @@ void key_event(bool down) {
 
 void mouse_event(bool down) {
     FirmwareLock lock;
-    EMU_Mouse(down, Fl::event_x(), Fl::event_y());
+    EMU_Mouse(down, Fl::event_x(), Fl::event_y() - image_ypos);
 }
 
 // A read-out is formatted and written only when its value changed.
@@ -69,10 +75,10 @@ void update_channels(void *) {
     if (!win.readouts[0]) return;
     FirmwareLock lock;
     for (int n = 0; n < NUM_READOUTS; n++) {
-        int32_t v = EMU_ReadoutRaw(n);
+        int32_t v = READOUT_Raw(n);
         if (win.shown[n] && win.values[n] == v) continue;
         char text[VALUE_LEN];
-        EMU_FormatReadout(v, text, sizeof(text));
+        READOUT_Format(v, text, sizeof(text));
         win.readouts[n]->value(text);
         win.values[n] = v;
         win.shown[n] = true;
@@ -86,11 +92,11 @@ void close_window(Fl_Widget *, void *) {
     snprintf(save_label, sizeof(save_label), "%s && %s\n", _tr("Save"), _tr("Exit"));
     int answer = fl_choice(" ", save_label, _tr("Exit"), nullptr);
     HOSTTICK_Acquire();
-    EMU_Close(answer == 0);
+    firmware_close(answer == 0);
 }
 
 Fl_Output *make_readout(int n, int x, int y, int w) {
-    EMU_ReadoutLabel(n, win.labels[n], LABEL_LEN);
+    READOUT_Label(n, win.labels[n], LABEL_LEN);
     Fl_Output *out = new Fl_Output(x, y, w, 15, win.labels[n]);
     out->textsize(10);
     out->labelsize(10);
@@ -136,9 +142,9 @@ void process_events(bool flush) {
     if (flush) Fl::flush();
 }
 
-void window_sleep() {
+void window_sleep(uint32_t max_ms) {
     HOSTTICK_Release();
-    Fl::wait(0.1);
+    Fl::wait(max_ms / 1000.0);
     HOSTTICK_Acquire();
 }
 
@@ -146,11 +152,6 @@ int64_t unix_time() {
     return (int64_t)time(nullptr);
 }
 void no_text(int, int, const char *) {}
-
-void host_usleep(uint32_t microseconds) {
-    timespec ts{(time_t)(microseconds / 1000000), (long)(microseconds % 1000000) * 1000};
-    nanosleep(&ts, nullptr);
-}
 
 [[noreturn]] void window_exit(int code) {
     HOSTTICK_Stop();
@@ -168,7 +169,7 @@ Target window_target() {
     t.open_window = open_window;
     t.show_lcd = show_lcd;
     t.text_drawn = no_text;
-    t.usleep = host_usleep;
+    t.usleep = HOSTTICK_BusyWaitUs;
     t.audio_init = AUDIO_Init;
     t.audio_start = AUDIO_Start;
     t.audio_stop = AUDIO_Stop;

@@ -1,0 +1,144 @@
+#include "firmware/main.h"
+
+#include "config/display.h"
+#include "config/language.h"
+#include "config/model_file.h"
+#include "config/tx.h"
+#include "controls/buttons.h"
+#include "controls/inputs.h"
+#include "firmware/battery.h"
+#include "firmware/touch.h"
+#include "graphics/lcd_gfx.h"
+#include "graphics/lcd_string.h"
+#include "gui/gui.h"
+#include "mixer/mixer.h"
+#include "pages/pages.h"
+#include "platform/channels.h"
+#include "platform/clock.h"
+#include "platform/emulator.h"
+#include "platform/lcd.h"
+#include "platform/misc.h"
+#include "platform/sound.h"
+#include "platform/stubs.h"
+#include "protocol/protocol.h"
+#include "services/datalog.h"
+#include "services/dimmer.h"
+#include "services/music.h"
+#include "services/rtc.h"
+#include "services/telemetry.h"
+#include "services/timer.h"
+
+void Init() {
+    PWR_Init();
+    CLOCK_Init();
+    UART_Initialize();
+    Initialize_ButtonMatrix();
+    SPIFlash_Init();
+    LCD_Init();
+    CHAN_Init();
+    SPITouch_Init();
+    SOUND_Init();
+    BACKLIGHT_Init();
+    BACKLIGHT_Brightness(1);
+    AUTODIMMER_Init();
+    SPI_FlashBlockWriteEnable(1);
+    PPMin_TIM_Init();
+    RTC_Init();
+}
+
+static void load_configuration() {
+    CONFIG_LoadTx();
+    CHAN_SetStickMode(Transmitter.mode);
+    SPI_ProtoInit();
+    CONFIG_ReadDisplay();
+    CONFIG_ReadModel(CONFIG_GetCurrentModel());
+    CONFIG_ReadLang(Transmitter.language);
+    BACKLIGHT_Brightness(Transmitter.brightness);
+    LCD_Contrast(Transmitter.contrast);
+    LCD_SetFont(Display.font[0].font);
+    LCD_SetFontColor(Display.font[0].font_color);
+    MUSIC_Play(MUSIC_STARTUP);
+    GUI_HandleButtons(1);
+    MIXER_Init();
+    PAGE_Init();
+    CLOCK_StartWatchdog();
+    DATALOG_Init();
+}
+
+void firmware_main() {
+    Init();
+    if (PWR_CheckPowerSwitch()) PWR_Shutdown();
+    LCD_Clear(0);
+    CHAN_NextInputFrame(); // the keys as they are once the window is up
+    if ((ScanButtons() & ENTER_KEY_BIT) || !FS_Mount()) {
+        LCD_DrawUSBLogo(LCD_WIDTH, LCD_HEIGHT);
+        USB_Connect();
+    }
+    load_configuration();
+
+    priority_ready = 0;
+    CLOCK_SetMsecCallback(LOW_PRIORITY, LOW_PRIORITY_MSEC);
+    CLOCK_SetMsecCallback(MEDIUM_PRIORITY, MEDIUM_PRIORITY_MSEC);
+    while (!(priority_ready & (1 << LOW_PRIORITY))) CLOCK_WaitStep();
+
+    PROTOCOL_InitModules();
+    GUI_DrawScreen();
+    for (;;) {
+        if (priority_ready) EventLoop();
+        PWR_Sleep();
+    }
+}
+
+static void wait_ms(uint32_t ms) {
+    uint32_t end = CLOCK_getms() + ms;
+    while (!CLOCK_Reached(CLOCK_getms(), end)) CLOCK_WaitStep();
+}
+
+[[noreturn]] static void power_off() {
+    if (!(BATTERY_Check() & BATTERY_CRITICAL)) {
+        PAGE_Test();
+        CONFIG_SaveModelIfNeeded();
+        CONFIG_SaveTxIfNeeded();
+    }
+    if (Transmitter.music_shutdown) {
+        MUSIC_Play(MUSIC_SHUTDOWN);
+        wait_ms(SHUTDOWN_TUNE_MS);
+    }
+    PWR_Shutdown();
+}
+
+void EventLoop() {
+    CLOCK_ResetWatchdog();
+    CLOCK_ClearPriority(1 << MEDIUM_PRIORITY);
+    if (PWR_CheckPowerSwitch()) power_off();
+
+    BUTTON_Handler();
+    TOUCH_Handler();
+    INPUT_CheckChanges();
+    MIXER_PlayPendingBeep();
+
+    if (priority_ready & (1 << LOW_PRIORITY)) {
+        CLOCK_ClearPriority(1 << LOW_PRIORITY);
+        PAGE_Event();
+        PROTOCOL_CheckDialogs();
+        TIMER_Update();
+        TELEMETRY_Alarm();
+        BATTERY_Check();
+        AUTODIMMER_Update();
+        DATALOG_Update();
+        GUI_RefreshScreen();
+    }
+}
+
+
+void firmware_close(bool save) {
+    if (save) {
+        CONFIG_SaveModelIfNeeded();
+        CONFIG_SaveTxIfNeeded();
+    }
+    PWR_Shutdown();
+}
+
+void medium_priority_cb() {
+    MIXER_CalcChannels();
+}

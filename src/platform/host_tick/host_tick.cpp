@@ -1,0 +1,175 @@
+#include "platform/host_tick/host_tick.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <time.h>
+
+#include "platform/clock.h"
+#include "platform/target.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock; // CLOCK_MONOTONIC, as HOSTTICK_NowMs
+using std::chrono::milliseconds;
+
+constexpr auto FIRST_TICK = milliseconds(100);
+constexpr auto TICK = milliseconds(1);
+constexpr auto NOTHING_ARMED = milliseconds(1000);
+
+std::mutex firmware_mutex;
+std::unique_lock<std::mutex> main_lock(firmware_mutex, std::defer_lock);
+std::condition_variable tick_done;
+std::atomic<bool> tick_waiting{false};
+std::atomic<bool> main_waiting{false}; // the main thread waits for a tick to finish
+uint64_t ticks_run;                    // guarded by firmware_mutex
+
+// The tick thread sleeps on this until its next tick is due, or until the
+// main thread arms something that may be due sooner.
+std::mutex timing_mutex;
+std::condition_variable timing_changed;
+bool rearm_requested; // guarded by timing_mutex
+bool stopping;        // guarded by timing_mutex
+std::thread tick_thread;
+thread_local bool in_tick_work;
+
+Clock::time_point start_of_ms(Clock::time_point t) {
+    return std::chrono::time_point_cast<milliseconds>(t);
+}
+
+// The next tick: a millisecond after this one while something is due soon,
+// otherwise the millisecond something is due. Ticks in which nothing is due
+// do nothing, so skipping them changes nothing but the host's load. A tick
+// that came late is followed at once by the next, one due event each, as a
+// periodic timer's missed expiries would be.
+Clock::time_point plan_next_tick(Clock::time_point this_tick) {
+    Clock::time_point now = Clock::now();
+    Clock::time_point next = this_tick + TICK;
+    if (next <= now) return start_of_ms(now) + TICK;
+    uint32_t due;
+    if (!CLOCK_NextDue(&due)) return now + NOTHING_ARMED;
+    int32_t ahead = (int32_t)(due - HOSTTICK_NowMs());
+    if (ahead > 1) next = start_of_ms(now) + milliseconds(ahead);
+    return next;
+}
+
+void tick_loop() {
+    Clock::time_point tick_at = Clock::now() + FIRST_TICK;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(timing_mutex);
+            bool woken = timing_changed.wait_until(lock, tick_at,
+                                                   [] { return rearm_requested || stopping; });
+            if (stopping) return;
+            if (woken) {
+                rearm_requested = false;
+                Clock::time_point soon = start_of_ms(Clock::now()) + TICK;
+                if (soon < tick_at) tick_at = soon;
+                continue;
+            }
+        }
+        tick_waiting = true;
+        {
+            std::lock_guard<std::mutex> lock(firmware_mutex);
+            in_tick_work = true;
+            ALARMhandler();
+            in_tick_work = false;
+            ticks_run++;
+            tick_waiting = false;
+            tick_at = plan_next_tick(tick_at);
+        }
+        if (main_waiting.load()) tick_done.notify_all();
+    }
+}
+
+} // namespace
+
+void HOSTTICK_Attach(Target *target) {
+    target->now_ms = HOSTTICK_NowMs;
+    target->start_tick = HOSTTICK_Start;
+    target->schedule_changed = HOSTTICK_ScheduleChanged;
+    target->safe_point = HOSTTICK_SafePoint;
+    target->busy_wait = HOSTTICK_WaitForTick;
+}
+
+uint32_t HOSTTICK_NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint32_t)((uint64_t)ts.tv_sec * 1000 + (uint64_t)ts.tv_nsec / 1000000);
+}
+
+bool HOSTTICK_Start() {
+    if (!main_lock.owns_lock()) main_lock.lock();
+    {
+        std::lock_guard<std::mutex> lock(timing_mutex);
+        stopping = false;
+        rearm_requested = false;
+    }
+    try {
+        tick_thread = std::thread(tick_loop);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void HOSTTICK_Stop() {
+    if (!tick_thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(timing_mutex);
+        stopping = true;
+    }
+    timing_changed.notify_all();
+    bool held = main_lock.owns_lock();
+    if (held) main_lock.unlock();
+    tick_thread.join();
+    if (held) main_lock.lock();
+}
+
+void HOSTTICK_ScheduleChanged() {
+    {
+        std::lock_guard<std::mutex> lock(timing_mutex);
+        rearm_requested = true;
+    }
+    timing_changed.notify_all();
+}
+
+void HOSTTICK_SafePoint() {
+    if (!tick_waiting.load(std::memory_order_relaxed) || !main_lock.owns_lock()) return;
+    main_waiting = true;
+    tick_done.wait(main_lock, [] { return !tick_waiting.load(); });
+    main_waiting = false;
+}
+
+void HOSTTICK_WaitForTick() {
+    if (!main_lock.owns_lock() || !tick_thread.joinable()) return;
+    uint64_t seen = ticks_run;
+    main_waiting = true;
+    tick_done.wait_for(main_lock, TICK, [seen] { return ticks_run != seen; });
+    main_waiting = false;
+}
+
+void HOSTTICK_BusyWaitUs(uint32_t microseconds) {
+    Clock::time_point end = Clock::now() + std::chrono::microseconds(microseconds);
+    bool main_thread = !in_tick_work && main_lock.owns_lock();
+    while (Clock::now() < end)
+        if (main_thread) HOSTTICK_SafePoint();
+}
+
+void HOSTTICK_Release() {
+    main_lock.unlock();
+}
+
+void HOSTTICK_Acquire() {
+    main_lock.lock();
+}
+
+bool HOSTTICK_MainHoldsLock() {
+    return main_lock.owns_lock();
+}
+
+uint64_t HOSTTICK_Count() {
+    return ticks_run;
+}
