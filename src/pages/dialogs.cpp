@@ -57,9 +57,14 @@ bool shown_as(Kind kind) {
 // Cut to the buffer at a whole UTF-8 character.
 void copy_text(char *dst, size_t size, const char *src) {
     if (strlcpy(dst, src ? src : "", size) < size) return;
-    size_t end = size - 1;
-    while (end > 0 && ((uint8_t)dst[end] & 0xC0) == 0x80) end--;
-    dst[end] = '\0';
+    size_t len = size - 1, lead = len;
+    while (lead > 0 && ((uint8_t)dst[lead - 1] & 0xC0) == 0x80) lead--;
+    if (lead > 0) {
+        uint8_t c = (uint8_t)dst[lead - 1];
+        size_t bytes = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (lead - 1 + bytes > len) len = lead - 1;
+    }
+    dst[len] = '\0';
 }
 
 const char *message(GuiObject *, void *) {

@@ -9,11 +9,13 @@
 #include "gui/dialog.h"
 #include "gui/label.h"
 #include "pages/placeholder_page.h"
+#include "pages/reorder_list.h"
 #include "pages/splash_page.h"
 
 // One member per page; pages add theirs here.
 union PageObjects {
     PlaceholderObjects placeholder;
+    ReorderObjects reorder;
     SplashObjects splash;
 };
 union PageMem {
