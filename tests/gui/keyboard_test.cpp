@@ -248,6 +248,7 @@ TEST_F(Keyboard, EveryTouchGoesToTheKeyboard) {
     tap(Q);
     tap({240, 5}); // on no key at all
     EXPECT_STREQ(text, "q");
+    GUI_RemoveAllObjects(); // before the label goes out of scope
 }
 
 } // namespace

@@ -59,6 +59,7 @@ protected:
                              sized ? row_units : nullptr, nullptr);
     }
     GuiScrollable s{};
+    GuiButton before{}, after{}; // objects around the scrollable
 };
 
 TEST_F(Scrollable, BuildsTheRowsThatFit) {
@@ -107,7 +108,6 @@ TEST_F(Scrollable, TallRowsEndTheViewWhereTheyFit) {
 }
 
 TEST_F(Scrollable, DownWalksIntoTheNextRowsAndOut) {
-    GuiButton after{};
     create(10);
     GUI_CreateButton(&after, 300, 40, BUTTON_96, nullptr, nullptr, nullptr);
     std::vector<int> walk;
@@ -134,7 +134,6 @@ TEST_F(Scrollable, DownWalksIntoTheNextRowsAndOut) {
 
 // Walking through the other objects must not move the view.
 TEST_F(Scrollable, WalksAroundItDoNotScrollIt) {
-    GuiButton before{}, after{};
     GUI_CreateButton(&before, 300, 10, BUTTON_96, nullptr, nullptr, nullptr);
     create(10);
     GUI_CreateButton(&after, 300, 40, BUTTON_96, nullptr, nullptr, nullptr);

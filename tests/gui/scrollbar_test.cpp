@@ -96,6 +96,7 @@ TEST_F(Scrollbar, KeysGoToAModalObjectAfterTheBar) {
     modal.header.flags |= GUI_MODAL;
     key(BUT_DOWN, 510);
     EXPECT_TRUE(steps.empty());
+    GUI_RemoveAllObjects(); // before the label goes out of scope
 }
 
 TEST_F(Scrollbar, ThumbAtBothEnds) {
