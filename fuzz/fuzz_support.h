@@ -23,6 +23,7 @@ inline void quiet_host() {
     target.safe_point = nothing;
     target.process_events = no_events;
     target.text_drawn = no_text;
+    target.skip_file_sync = true;
     TARGET_Install(&target);
 }
 

@@ -13,6 +13,7 @@ uint32_t crc32;
 uint8_t auto_map;
 uint8_t seen_res;
 int current_mixer;
+int kept_model = -1;
 KeptOption kept_options[NUM_PROTO_OPTS];
 unsigned num_kept_options;
 
@@ -93,11 +94,10 @@ uint32_t model_crc() {
     return Crc(&Model, sizeof(Model));
 }
 
-int read_file(const char *path, IniHandler handler) {
+int read_file(const char *path, IniHandler handler, IniOutcome *outcome) {
     seen_res = 0;
     current_mixer = -1;
-    return CONFIG_IniParse(path, handler, nullptr);
+    return CONFIG_IniParse(path, handler, nullptr, outcome);
 }
-
 
 } // namespace model_file

@@ -366,7 +366,10 @@ int CONFIG_ReadModel(int number) {
     num_kept_options = 0;
     char path[PATH_LEN];
     model_path(path, sizeof(path), number);
-    read_file(path, model_handler);
+    IniOutcome outcome;
+    read_file(path, model_handler, &outcome);
+    kept_model = outcome.unusable ? number : -1;
+    if (outcome.unusable) CONFIG_ReportKeptFile(path, outcome);
     if (ELEM_IsEmpty(Model.layout.elem[0])) default_layout();
     if (!PROTOCOL_HasPowerAmp(Model.protocol)) Model.tx_power = POWER_WITHOUT_AMPLIFIER;
     MIXER_SetMixers(nullptr, 0);
@@ -382,13 +385,17 @@ int CONFIG_ReadModel(int number) {
     else
         PPMin_Start();
     STDMIXER_Preset();
+    // A model that cannot be saved counts as changed only once it is edited.
+    if (kept_model == number) crc32 = model_crc();
     return 1;
 }
 
 void CONFIG_ResetModel() {
     int number = CONFIG_GetCurrentModel();
+    int kept = kept_model; // the same model slot: its file stays kept
     PROTOCOL_DeInit();
     CONFIG_ReadModel(0);
+    kept_model = kept;
     Transmitter.current_model = (uint8_t)number;
     tfp_snprintf(Model.name, sizeof(Model.name), "Model%d", number);
 }

@@ -15,7 +15,6 @@ using namespace model_file;
 
 namespace {
 
-
 void write_top(Writer &w) {
     w.text("name", Model.name);
     w.rows(top_rows, &Model);
@@ -219,6 +218,7 @@ void write_model(FILE *fh) {
 int CONFIG_WriteModel(int number) {
     char path[PATH_LEN];
     model_path(path, sizeof(path), number);
+    if (number == kept_model) return CONFIG_RefuseSave(path);
     return CONFIG_WriteIniFile(path, write_model);
 }
 
@@ -234,4 +234,3 @@ int CONFIG_SaveModelIfNeeded() {
     crc32 = model_crc();
     return 1;
 }
-

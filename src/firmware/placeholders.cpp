@@ -48,6 +48,8 @@ void PAGE_Init() {}
 void PAGE_Event() {}
 void PAGE_Test() {}
 void PAGE_ShowLowBattDialog() {}
+// File problems reach standard error already; the dialog comes with the dialogs.
+void PAGE_ShowWarning(const char *, const char *) {}
 
 // protocol/protocol
 void PROTOCOL_InitModules() {}

@@ -13,7 +13,9 @@ namespace {
 class Headless : public ::testing::Test {
 protected:
     TempDir dir;
-    void SetUp() override { std::filesystem::create_directories(dir.file("filesystem/zuve12")); }
+    void SetUp() override {
+        std::filesystem::create_directories(dir.file("filesystem/zuve12/models"));
+    }
     RunResult run(const std::string &script, const std::string &options = "") {
         return TEST_RunHeadless(dir.path(), script, options);
     }
