@@ -106,13 +106,13 @@ ReadCounts read_stream(FILE *file, IniHandler handler, void *user) {
     for (int line_number = 1; (got = read_line(file, line)) != Line::End; line_number++) {
         char *start = trimmed(line, line_number);
         if (got == Line::Taken && (!*start || is_comment_line(start))) continue;
-        int result = 0;
-        if (got == Line::Bad)
-            result = 0;
-        else if (*start == '[')
-            result = read_section(start, section) ? 1 : 0;
-        else if ((result = read_key(start, section, handler, user)) == 1)
-            counts.accepted++;
+        int result = 0; // an overlong line or one with a NUL byte is in error
+        if (got == Line::Taken) {
+            if (*start == '[')
+                result = read_section(start, section) ? 1 : 0;
+            else if ((result = read_key(start, section, handler, user)) == 1)
+                counts.accepted++;
+        }
         if (result != 1 && !counts.first_error) counts.first_error = line_number;
         if (result == -1) break;
     }
