@@ -15,6 +15,12 @@ CurveDef curve(unsigned type, std::initializer_list<int> points = {}, bool smoot
     return c;
 }
 
+// Thirteen falling points: most segment ends fall between whole percent.
+CurveDef falling13(bool smooth) {
+    return curve(CURVE_13POINT, {100, 90, 70, 40, 0, -30, -45, -50, -52, -60, -80, -95, -100},
+                 smooth);
+}
+
 struct EvalCase {
     CurveDef curve;
     int32_t x, expected;
@@ -73,6 +79,10 @@ TEST(Curves, Expo) {
         {curve(CURVE_EXPO, {37, 50}), 10000, 10000},
         {curve(CURVE_EXPO, {37, 50}), -10000, -10000},
         {curve(CURVE_EXPO, {-80, -3}), 20000, 10000},
+        // The blend is rounded: 1989.9 for 37 % at 30 %, on either side.
+        {curve(CURVE_EXPO, {37, 0}), 3000, 1990},
+        {curve(CURVE_EXPO, {0, 37}), -3000, -1990},
+        {curve(CURVE_EXPO, {-37, 0}), 7000, 8010},
         // Hand-edited amounts beyond 100 count as 100.
         {curve(CURVE_EXPO, {127, 0}), 5000, 1250},
         {curve(CURVE_EXPO, {-128, 0}), 5000, 8750},
@@ -98,6 +108,7 @@ TEST(Curves, StraightSegmentsInWholePercent) {
     const CurveDef line3 = curve(CURVE_3POINT, {-100, 0, 100});
     const CurveDef peak3 = curve(CURVE_3POINT, {0, 100, 0});
     const CurveDef line7 = curve(CURVE_7POINT, {-100, -60, -30, 0, 30, 60, 100});
+    const CurveDef fall13 = falling13(false);
     expect_all({
         {line3, 5000, 5000},
         {line3, 5050, 5000},
@@ -109,6 +120,16 @@ TEST(Curves, StraightSegmentsInWholePercent) {
         {line7, -6650, -6100},
         {line7, 9900, 10000},
         {line7, 9950, 10000}, // past the last rounded segment end
+        // Inside segments both of whose ends are rounded: -6600...-3300 and
+        // 3300...6600 of 7 points; -8300...-6600, -1600...0, 0...1600 and
+        // 8300...9900 of 13 points, where falling segments truncate toward zero.
+        {line7, -5000, -4600},
+        {line7, 5000, 4500},
+        {fall13, -7777, 8400},
+        {fall13, -50, -4400},
+        {fall13, 1234, -4800},
+        {fall13, 8400, -9500},
+        {peak3, 3333, 6700},
         {curve(CURVE_7POINT, {0, 0, 0, 0, 0, 0, 42}), 9950, 4200},
         {curve(CURVE_13POINT, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -7}), 10000, -700},
     });
@@ -126,6 +147,14 @@ TEST(Curves, SmoothSegments) {
         {curve(CURVE_3POINT, {0, 0, 100}, true), 5000, 3750},
         // The tangent at 10 % is held to three times the left secant.
         {curve(CURVE_5POINT, {0, 10, 100, 100, 100}, true), -7500, 250},
+        {curve(CURVE_5POINT, {0, -10, -100, -100, -100}, true), -7500, -250},
+        // Falling secants -337 and -686: the tangent -511 halves toward zero.
+        {curve(CURVE_3POINT, {0, -33, -100}, true), -5000, -1444},
+        // Inside segments of 13 points (t 760 at 1234: t2 564.06, t3 418.6).
+        {falling13(true), -7777, 8441},
+        {falling13(true), -50, -4471},
+        {falling13(true), 1234, -4917},
+        {falling13(true), 8400, -9543},
         // The last segment runs to full travel whatever the step leaves.
         {curve(CURVE_13POINT, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100}, true), 10000, 10000},
         {curve(CURVE_13POINT, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100}, true), 9995, 9959},

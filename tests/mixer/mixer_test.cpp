@@ -1,5 +1,7 @@
 #include "mixer/mixer.h"
 
+#include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -161,7 +163,11 @@ TEST_F(MixerTest, LimitStages) {
         {with([](ChannelLimit &l) { l.speed = 60; }), 10000, APPLY_ALL, true, 0, 500},
         {with([](ChannelLimit &l) { l.speed = 60; }), -10000, APPLY_ALL, true, 200, -300},
         {with([](ChannelLimit &l) { l.speed = 60; }), 10000, APPLY_ALL, false, 0, 10000},
+        // The step truncates: 8.3, 16.65 and 2116.65 units.
         {with([](ChannelLimit &l) { l.speed = 1; }), 10000, APPLY_ALL, true, 0, 8},
+        {with([](ChannelLimit &l) { l.speed = 2; }), 10000, APPLY_ALL, true, 0, 16},
+        {with([](ChannelLimit &l) { l.speed = 2; }), -10000, APPLY_ALL, true, 0, -16},
+        {with([](ChannelLimit &l) { l.speed = 254; }), 10000, APPLY_ALL, true, 0, 2116},
         // Safety on (GEAR0 reads positive): forced value, then scale,
         // reverse and travel, but no speed limit.
         {with([](ChannelLimit &l) {
@@ -209,39 +215,51 @@ TEST_F(MixerTest, ChannelTrimComesBeforeTheLimits) {
 }
 
 TEST_F(MixerTest, SwashOutputs) {
+    // Each axis its own mix, so that a mix applied to the wrong axis shows.
+    constexpr std::array<uint8_t, 3> same60 = {60, 60, 60}, full = {100, 100, 100},
+                                     own = {50, 60, 70}, double_mix = {200, 200, 200};
     const struct {
         SwashType type;
-        uint8_t invert, mix;
+        uint8_t invert;
+        std::array<uint8_t, 3> mix;
         int32_t ail, ele, col;
         int32_t out[3];
     } cases[] = {
-        {SWASH_TYPE_120, 0, 60, 0, 0, 10000, {6000, 6000, 6000}},
-        {SWASH_TYPE_120, 0, 100, 1000, 2000, 3000, {1000, 5000, 3000}},
-        {SWASH_TYPE_120X, 0, 100, 1000, 2000, 3000, {2000, 5500, 1500}},
-        {SWASH_TYPE_140, 0, 100, 1000, 2000, 3000, {1000, 6000, 4000}},
-        {SWASH_TYPE_90, 0, 100, 1000, 2000, 3000, {1000, 4000, 2000}},
-        {SWASH_TYPE_NONE, 7, 60, 1000, 2000, 3000, {1000, 2000, 3000}}, // Virt1...3 as they are
-        {SWASH_TYPE_120, 7, 100, 1000, 2000, 3000, {-1000, -5000, -3000}},
-        {SWASH_TYPE_120, SWASH_INV_ELEVATOR, 100, 1000, 2000, 3000, {5000, 3000, 1000}},
-        {SWASH_TYPE_120, SWASH_INV_AILERON, 100, 1000, 2000, 3000, {1000, 3000, 5000}},
-        {SWASH_TYPE_120, SWASH_INV_COLLECTIVE, 100, 1000, 2000, 3000, {-5000, -1000, -3000}},
-        {SWASH_TYPE_120, 0, 100, 0, -3, 0, {3, -1, -1}}, // halves truncate toward zero
-        {SWASH_TYPE_120, 0, 60, 1000, 0, 0, {0, 600, -600}},
-        {(SwashType)7, SWASH_INV_AILERON, 60, 1000, 2000, 3000, {-1000, 2000, 3000}},
+        {SWASH_TYPE_120, 0, same60, 0, 0, 10000, {6000, 6000, 6000}},
+        {SWASH_TYPE_120, 0, full, 1000, 2000, 3000, {1000, 5000, 3000}},
+        {SWASH_TYPE_120X, 0, full, 1000, 2000, 3000, {2000, 5500, 1500}},
+        {SWASH_TYPE_140, 0, full, 1000, 2000, 3000, {1000, 6000, 4000}},
+        {SWASH_TYPE_90, 0, full, 1000, 2000, 3000, {1000, 4000, 2000}},
+        // Mixed to 500, 1200 and 2100.
+        {SWASH_TYPE_120, 0, own, 1000, 2000, 3000, {900, 3200, 2200}},
+        {SWASH_TYPE_120X, 0, own, 1000, 2000, 3000, {1600, 3550, 1150}},
+        {SWASH_TYPE_140, 0, own, 1000, 2000, 3000, {900, 3800, 2800}},
+        {SWASH_TYPE_90, 0, own, 1000, 2000, 3000, {900, 2600, 1600}},
+        {SWASH_TYPE_NONE, 7, own, 1000, 2000, 3000, {1000, 2000, 3000}}, // Virt1...3 as they are
+        {SWASH_TYPE_120, 7, full, 1000, 2000, 3000, {-1000, -5000, -3000}},
+        {SWASH_TYPE_120, SWASH_INV_ELEVATOR, full, 1000, 2000, 3000, {5000, 3000, 1000}},
+        {SWASH_TYPE_120, SWASH_INV_AILERON, full, 1000, 2000, 3000, {1000, 3000, 5000}},
+        {SWASH_TYPE_120, SWASH_INV_COLLECTIVE, full, 1000, 2000, 3000, {-5000, -1000, -3000}},
+        // Halves truncate toward zero.
+        {SWASH_TYPE_120, 0, full, 0, -3, 0, {3, -1, -1}},
+        {SWASH_TYPE_120X, 0, full, -3, 0, 0, {3, -1, -1}},
+        {SWASH_TYPE_120, 0, same60, 1000, 0, 0, {0, 600, -600}},
+        {(SwashType)7, SWASH_INV_AILERON, own, 1000, 2000, 3000, {-1000, 2000, 3000}},
         // Unclamped: the limits come later.
-        {SWASH_TYPE_140, 0, 200, 32767, 32767, 32767, {0, 196602, 65534}},
+        {SWASH_TYPE_140, 0, double_mix, 32767, 32767, 32767, {0, 196602, 65534}},
     };
     for (const auto &c : cases) {
         Model.swash_type = c.type;
         Model.swash_invert = c.invert;
-        for (auto &m : Model.swashmix) m = c.mix;
+        std::copy(c.mix.begin(), c.mix.end(), Model.swashmix);
         int32_t values[NUM_SOURCES + 1] = {};
         values[SRC_VIRT1] = c.ail;
         values[SRC_VIRT1 + 1] = c.ele;
         values[SRC_VIRT1 + 2] = c.col;
         for (unsigned n = 1; n <= 3; n++)
             EXPECT_EQ(MIXER_CreateCyclicOutput(values, n), c.out[n - 1])
-                << "type " << c.type << " invert " << (int)c.invert << " output " << n;
+                << "type " << c.type << " invert " << (int)c.invert << " mix " << (int)c.mix[0]
+                << " " << (int)c.mix[1] << " " << (int)c.mix[2] << " output " << n;
     }
 }
 
