@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <random>
 #include <string>
 
 namespace {
@@ -159,6 +160,111 @@ TEST(Curves, SmoothSegments) {
         {curve(CURVE_13POINT, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100}, true), 10000, 10000},
         {curve(CURVE_13POINT, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100}, true), 9995, 9959},
     });
+}
+
+// The point curves as they were evaluated before their slopes were prepared
+// once per curve, kept to prove the prepared evaluation the same to the bit.
+namespace before_preparing {
+
+constexpr int32_t FULL = 10000, ONE = 1024;
+
+int32_t straight(int32_t x, unsigned type, const int8_t *points) {
+    int n = 2 * (int)type - 15;
+    int32_t s = 2 * FULL / (n - 1);
+    for (int i = 0; i < n - 1; i++) {
+        int32_t x0 = ((i * s - FULL) / 100) * 100;
+        int32_t x1 = ((i * s - FULL + s) / 100) * 100;
+        if (x >= x0 && x <= x1)
+            return ((x - x0) * (points[i + 1] - points[i]) / (x1 - x0) + points[i]) * 100;
+    }
+    return points[n - 1] * 100;
+}
+
+int32_t secant(int j, int32_t delta, const int8_t *points) {
+    return (points[j + 1] - points[j]) * ONE / delta;
+}
+
+int32_t inner_tangent(int32_t a, int32_t b) {
+    if (a == 0 || b == 0 || (a < 0) != (b < 0)) return 0;
+    int32_t m = (a + b) / 2;
+    if (m * ONE / a > 3 * ONE) return 3 * a;
+    if (m * ONE / b > 3 * ONE) return 3 * b;
+    return m;
+}
+
+int32_t spline(int32_t x, unsigned type, const int8_t *points) {
+    int n = 2 * (int)type - 15;
+    int32_t s = 2 * FULL / (n - 1), delta = 200 / (n - 1);
+    int i = (x + FULL - 1) / s;
+    if (i > n - 2) i = n - 2;
+    int32_t x0 = i * s - FULL, x1 = i == n - 2 ? FULL : x0 + s;
+    int32_t y0 = points[i] * 100, y1 = points[i + 1] * 100;
+    int32_t mid = secant(i, delta, points);
+    int32_t m0 = i == 0 ? mid : inner_tangent(secant(i - 1, delta, points), mid);
+    int32_t m1 = i == n - 2 ? mid : inner_tangent(mid, secant(i + 1, delta, points));
+    int32_t dx = x1 - x0;
+    int32_t t = (int32_t)((uint32_t)(x - x0) * ONE / (uint32_t)dx);
+    int32_t t2 = (int32_t)((uint32_t)(t * t) / ONE);
+    int32_t t3 = (int32_t)((uint32_t)(t2 * t) / ONE);
+    int32_t h00 = 2 * t3 - 3 * t2 + ONE;
+    int32_t h10 = t3 - 2 * t2 + t;
+    int32_t h01 = 3 * t2 - 2 * t3;
+    int32_t h11 = t3 - t2;
+    return (y0 * h00 + (m0 * h10 / ONE) * dx + (m1 * h11 / ONE) * dx + y1 * h01) / ONE;
+}
+
+int32_t evaluate(int32_t x, const CurveDef &c) {
+    x = x < -FULL ? -FULL : x > FULL ? FULL : x;
+    return c.smooth ? spline(x, c.type, c.points) : straight(x, c.type, c.points);
+}
+
+} // namespace before_preparing
+
+TEST(Curves, PreparedPointCurvesGiveWhatTheyAlwaysGave) {
+    // Any points a hand-edited file can hold, and points from a few levels,
+    // which give flat sides, peaks and slopes held to three secants.
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<int> any(-127, 127), level(0, 4);
+    constexpr int levels[] = {-100, -10, 0, 10, 100};
+    for (unsigned type = CURVE_3POINT; type <= CURVE_LAST; type++) {
+        for (int k = 0; k < 24; k++) {
+            CurveDef c{};
+            c.type = type & 0x7F;
+            c.smooth = k % 2 != 0;
+            for (auto &point : c.points)
+                point = (int8_t)(k < 12 ? any(random) : levels[level(random)]);
+            PreparedCurve prepared;
+            CURVE_Prepare(&c, &prepared);
+            int mismatches = 0;
+            for (int32_t x = -10001; x <= 10001 && mismatches < 3; x++) {
+                int32_t expected = before_preparing::evaluate(x, c);
+                int32_t got = CURVE_EvaluatePrepared(x, &prepared);
+                // Preparing on the way gives the same: a sample is enough.
+                if (x % 97 == 0) {
+                    EXPECT_EQ(CURVE_Evaluate(x, &c), expected) << x;
+                }
+                if (got == expected) continue;
+                mismatches++;
+                ADD_FAILURE() << "type " << type << " smooth " << (int)c.smooth << " curve " << k
+                              << " x " << x << ": " << got << " instead of " << expected;
+            }
+            for (int32_t x : {-32768, 32767})
+                EXPECT_EQ(CURVE_EvaluatePrepared(x, &prepared), before_preparing::evaluate(x, c));
+        }
+    }
+}
+
+TEST(Curves, PreparedCurvesOfEveryOtherType) {
+    for (unsigned type : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 15u, 127u}) {
+        for (bool smooth : {false, true}) {
+            CurveDef c = curve(type, {37, -20}, smooth);
+            PreparedCurve prepared;
+            CURVE_Prepare(&c, &prepared);
+            for (int32_t x : {-20000, -10000, -3000, -1, 0, 1, 2999, 10000, 20000})
+                EXPECT_EQ(CURVE_EvaluatePrepared(x, &prepared), CURVE_Evaluate(x, &c))
+                    << "type " << type << " smooth " << smooth << " x " << x;
+        }
+    }
 }
 
 TEST(Curves, PointsInUse) {

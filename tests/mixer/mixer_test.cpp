@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mixer/curves.h"
 #include "mixer/trim.h"
 #include "mixer_fixture.h"
 #include "platform/clock.h"
@@ -346,6 +347,61 @@ TEST_F(MixerTest, SticksFollowTheStickMode) {
     cycles(1);
     EXPECT_EQ(Channels[CH(2)], -10000);
     EXPECT_EQ(Channels[CH(3)], 4000) << "mode 2: LEFT_V is the throttle";
+}
+
+TEST_F(MixerTest, CurveEditsReachTheNextCycle) {
+    // Ch1 from AIL at 40 % through a smooth 5-point curve: the segment from
+    // 0 to 50 % and the slopes at both its ends.
+    MixerEntry m = make_mixer(INP_AILERON, CH(1));
+    m.curve.type = CURVE_5POINT;
+    m.curve.smooth = 1;
+    for (int i = 0; i < 5; i++) m.curve.points[i] = (int8_t)(-100 + 50 * i);
+    Model.templates[CH(1)] = MIXERTEMPLATE_COMPLEX;
+    ASSERT_EQ(MIXER_SetMixers(&m, 1), 1);
+    key('r', 2);
+    CurveDef &curve = Model.mixers[0].curve;
+    auto expect_the_curve_as_it_is = [&](const char *after) {
+        cycles(1);
+        EXPECT_EQ(Channels[CH(1)], CURVE_Evaluate(4000, &curve)) << after;
+    };
+    expect_the_curve_as_it_is("publishing");
+    int32_t published = Channels[CH(1)];
+    curve.points[3] = 90;
+    MIXER_CurveChanged(&Model.mixers[0]);
+    expect_the_curve_as_it_is("an announced edit");
+    EXPECT_NE(Channels[CH(1)], published);
+    curve.points[2] = -20;
+    expect_the_curve_as_it_is("an edit nobody announced");
+    curve.smooth = 0;
+    expect_the_curve_as_it_is("smoothing switched off");
+    curve.type = CURVE_EXPO;
+    expect_the_curve_as_it_is("another type");
+    curve.type = CURVE_13POINT;
+    curve.smooth = 1;
+    // Pointers to anything but a slot of the model change nothing.
+    MixerEntry copy = Model.mixers[0];
+    MIXER_CurveChanged(&copy);
+    MIXER_CurveChanged(Model.mixers + NUM_MIXERS);
+    expect_the_curve_as_it_is("a new type, announced for no slot");
+    MIXER_CurveChanged(&Model.mixers[0]);
+    expect_the_curve_as_it_is("a new type, announced");
+}
+
+TEST_F(MixerTest, StickModeMapsBothWays) {
+    const struct {
+        int mode;
+        unsigned to[5]; // of inputs 0...4
+    } cases[] = {
+        {1, {0, 1, 2, 3, 4}}, {2, {0, 1, 3, 2, 4}}, {3, {0, 4, 2, 3, 1}},
+        {4, {0, 4, 3, 2, 1}}, {0, {0, 1, 2, 3, 4}}, {5, {0, 1, 2, 3, 4}},
+    };
+    for (const auto &c : cases) {
+        Transmitter.mode = c.mode;
+        for (unsigned input = 0; input < 5; input++)
+            EXPECT_EQ(MIXER_MapChannel(input), c.to[input]) << "mode " << c.mode << " " << input;
+        for (unsigned input : {5u, INP_GEAR0, NUM_SOURCES, 200u})
+            EXPECT_EQ(MIXER_MapChannel(input), input) << "mode " << c.mode;
+    }
 }
 
 TEST_F(MixerTest, SwitchedOffChannelKeepsItsValue) {
