@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -39,10 +40,59 @@ std::atomic<bool> beep_pending;
 MixerEntry kept[NUM_MIXERS];
 MixerEntry ordered[NUM_MIXERS];
 
-// Each slot's curve as it was prepared when the list was published or the
-// curve edited. A slot whose curve no longer matches (a page wrote the model
-// without telling) is evaluated from its curve instead: slower, never wrong.
-PreparedCurve prepared[NUM_MIXERS];
+// A mixer slot with what its evaluation needs that depends only on the
+// slot: source, switch and destination decoded, the offset on the channel
+// scale and the curve prepared.
+struct PreparedMixer {
+    MixerEntry entry; // as it was prepared from
+    bool applies;     // names a source, a switch and a channel there are
+    bool inverted, switch_inverted;
+    uint8_t source, sw, dest; // sw: the switch's source number, 0 for none
+    int32_t offset;
+    PreparedCurve curve;
+};
+
+// The bytes of a mixer that say what it does: all but its beep state.
+constexpr size_t MIXER_SETTINGS = offsetof(MixerEntry, beep_armed);
+static_assert(MIXER_SETTINGS == sizeof(MixerEntry) - 1);
+
+// Each slot as it was prepared when the list was published or the slot
+// edited. A slot that no longer matches (a page wrote the model without
+// telling) is prepared again for each cycle: slower, never wrong.
+PreparedMixer prepared[NUM_MIXERS];
+
+// The output channels with a cyclic template, worked out again only when a
+// template of the output channels changed.
+struct CyclicOutputs {
+    bool built;
+    uint8_t templates[NUM_OUT_CHANNELS];
+    uint8_t channel[NUM_OUT_CHANNELS];
+    unsigned count;
+};
+CyclicOutputs cyclic;
+
+bool is_cyclic(uint8_t kind) {
+    return kind >= MIXERTEMPLATE_CYC1 && kind <= MIXERTEMPLATE_CYC3;
+}
+
+// As for the trims' slot map: marked built only once whole.
+[[gnu::noinline, gnu::cold]] void find_cyclic_outputs() {
+    CyclicOutputs found{};
+    memcpy(found.templates, Model.templates, sizeof(found.templates));
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
+        if (is_cyclic(found.templates[i])) found.channel[found.count++] = (uint8_t)i;
+    cyclic.built = false;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    cyclic = found;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    cyclic.built = true;
+}
+
+const CyclicOutputs &cyclic_outputs() {
+    if (!cyclic.built || memcmp(cyclic.templates, Model.templates, sizeof(cyclic.templates)))
+        find_cyclic_outputs();
+    return cyclic;
+}
 
 int32_t clamp(int64_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : v > hi ? hi : (int32_t)v;
@@ -50,6 +100,24 @@ int32_t clamp(int64_t v, int32_t lo, int32_t hi) {
 
 bool is_used(const MixerEntry &m) {
     return INPUT_SourceNumber(m.src) != 0;
+}
+
+void prepare_mixer(const MixerEntry &m, PreparedMixer *p) {
+    unsigned n = INPUT_SourceNumber(m.src), sw = INPUT_SourceNumber(m.sw);
+    p->entry = m;
+    // A switch past the last source is never on.
+    p->applies = n != 0 && n <= NUM_SOURCES && sw <= NUM_SOURCES && m.dest < NUM_CHANNELS;
+    p->inverted = INPUT_IsInverted(m.src);
+    p->switch_inverted = INPUT_IsInverted(m.sw);
+    p->source = (uint8_t)n;
+    p->sw = (uint8_t)sw;
+    p->dest = m.dest;
+    p->offset = m.offset * 100;
+    CURVE_Prepare(&m.curve, &p->curve);
+}
+
+bool prepared_from(const PreparedMixer &p, const MixerEntry &m) {
+    return memcmp(&p.entry, &m, MIXER_SETTINGS) == 0;
 }
 
 // A source byte is on when it names nothing or reads above zero.
@@ -154,29 +222,25 @@ template <typename Work> void publish(Work work) {
     mixers_publishing = false;
 }
 
-// The slot's prepared curve, or null when its curve changed since.
-const PreparedCurve *prepared_curve(unsigned slot) {
-    const PreparedCurve &p = prepared[slot];
-    return memcmp(&p.curve, &Model.mixers[slot].curve, sizeof(CurveDef)) == 0 ? &p : nullptr;
-}
-
 // The steps of a cycle, given the trims of every source number (see
 // MIXER_GetSourceTrims), so that a cycle looks the trims up only once.
 // They are the hot path of the tick and are inlined into the cycle.
 
-// curve: m's curve prepared, or null to evaluate it from m.
-[[gnu::always_inline]] inline void apply_mixer(MixerEntry *m, int32_t *values,
-                                               const int32_t *previous, const SourceTrims &trims,
-                                               const PreparedCurve *curve) {
-    unsigned n = INPUT_SourceNumber(m->src);
-    if (n == 0 || n > NUM_SOURCES || m->dest >= NUM_CHANNELS || !switch_on(m->sw)) return;
-    bool inverted = INPUT_IsInverted(m->src);
-    int32_t &dest = values[SRC_CH1 + m->dest];
-    int32_t v = inverted ? -values[n] : values[n];
-    v = curve ? CURVE_EvaluatePrepared(v, curve) : CURVE_Evaluate(v, &m->curve);
-    v = v * m->scalar / 100 + m->offset * 100;
-    int64_t r = combine(m, dest, v, previous);
-    if (m->usetrim) r += inverted ? -trims.of(n) : trims.of(n);
+// p: prepared from m, which keeps the beep state.
+[[gnu::always_inline]] inline void apply_mixer(const PreparedMixer &p, MixerEntry *m,
+                                               int32_t *values, const int32_t *previous,
+                                               const SourceTrims &trims) {
+    if (!p.applies) return;
+    if (p.sw && (p.switch_inverted ? -raw[p.sw] : raw[p.sw]) <= 0) return;
+    int32_t &dest = values[SRC_CH1 + p.dest];
+    int32_t v = p.inverted ? -values[p.source] : values[p.source];
+    // Most mixers have no curve, the full scale, or replace: they skip
+    // that step's work.
+    if (p.curve.curve.type != CURVE_NONE) v = CURVE_EvaluatePrepared(v, &p.curve);
+    if (p.entry.scalar != 100) v = v * p.entry.scalar / 100;
+    v += p.offset;
+    int64_t r = p.entry.mux == MUX_REPLACE ? v : combine(m, dest, v, previous);
+    if (p.entry.usetrim) r += p.inverted ? -trims.of(p.source) : trims.of(p.source);
     dest = clamp(r, MIX_MIN, MIX_MAX);
 }
 
@@ -185,8 +249,13 @@ void eval_mixers(int32_t *values, const SourceTrims &trims) {
     memcpy(previous, values + SRC_CH1, sizeof(previous));
     for (unsigned i = 0; i < NUM_MIXERS && is_used(Model.mixers[i]); i++) {
         MixerEntry &m = Model.mixers[i];
-        if (m.dest < NUM_CHANNELS)
-            apply_mixer(&m, values, &previous[m.dest], trims, prepared_curve(i));
+        const PreparedMixer *p = &prepared[i];
+        PreparedMixer fresh;
+        if (!prepared_from(*p, m)) {
+            prepare_mixer(m, &fresh);
+            p = &fresh;
+        }
+        if (p->applies) apply_mixer(*p, &m, values, &previous[p->dest], trims);
     }
 }
 
@@ -204,7 +273,7 @@ void eval_mixers(int32_t *values, const SourceTrims &trims) {
     }
     if (stages & APPLY_SCALAR) {
         int32_t scale = v < 0 && limit->scale_neg ? limit->scale_neg : limit->scale;
-        v = v * scale / 100;
+        if (scale != 100) v = v * scale / 100;
     }
     if ((stages & APPLY_REVERSE) && (limit->flags & CH_REVERSE)) v = -v;
     if (stages & APPLY_SUBTRIM) v += limit->subtrim * 100 / 10;
@@ -268,10 +337,11 @@ void MIXER_CalcChannels() {
     SourceTrims trims = source_trims();
     MIXER_UpdateRawInputs();
     eval_mixers(raw, trims);
-    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++) {
-        uint8_t kind = Model.templates[i];
-        if (kind >= MIXERTEMPLATE_CYC1 && kind <= MIXERTEMPLATE_CYC3)
-            raw[SRC_CH1 + i] = MIXER_CreateCyclicOutput(raw, kind - MIXERTEMPLATE_CYC1 + 1u);
+    const CyclicOutputs &outputs = cyclic_outputs();
+    for (unsigned k = 0; k < outputs.count; k++) {
+        unsigned i = outputs.channel[k];
+        raw[SRC_CH1 + i] =
+            MIXER_CreateCyclicOutput(raw, outputs.templates[i] - MIXERTEMPLATE_CYC1 + 1u);
     }
     // Each channel's speed limit reads its own output of the last cycle
     // before it is overwritten.
@@ -298,7 +368,9 @@ void MIXER_EvalMixers(int32_t *values) {
 }
 
 void MIXER_ApplyMixer(MixerEntry *m, int32_t *values, const int32_t *previous) {
-    apply_mixer(m, values, previous, source_trims(), nullptr);
+    PreparedMixer p;
+    prepare_mixer(*m, &p);
+    apply_mixer(p, m, values, previous, source_trims());
 }
 
 int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned n) {
@@ -413,16 +485,16 @@ int MIXER_SetMixers(const MixerEntry *list, unsigned count) {
     publish([] {
         memcpy(Model.mixers, ordered, sizeof(Model.mixers));
         for (unsigned i = 0; i < NUM_MIXERS && is_used(Model.mixers[i]); i++)
-            CURVE_Prepare(&Model.mixers[i].curve, &prepared[i]);
+            prepare_mixer(Model.mixers[i], &prepared[i]);
     });
     return 1;
 }
 
-void MIXER_CurveChanged(const MixerEntry *mixer) {
+void MIXER_MixerChanged(const MixerEntry *mixer) {
     std::less<const MixerEntry *> before;
     if (before(mixer, Model.mixers) || !before(mixer, Model.mixers + NUM_MIXERS)) return;
     unsigned slot = (unsigned)(mixer - Model.mixers);
-    publish([slot] { CURVE_Prepare(&Model.mixers[slot].curve, &prepared[slot]); });
+    publish([slot] { prepare_mixer(Model.mixers[slot], &prepared[slot]); });
 }
 
 const char *MIXER_TemplateName(unsigned kind) {

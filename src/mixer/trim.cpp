@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "config/tx.h"
 #include "controls/buttons.h"
@@ -106,10 +107,14 @@ struct SlotMap {
 };
 SlotMap slot_map;
 
+// Unrolled: it runs every cycle.
+template <size_t... I> bool sources_unchanged(std::index_sequence<I...>) {
+    return ((slot_map.src[I] == Model.trims[I].src) & ...);
+}
+
 bool slot_map_current() {
-    unsigned changed = slot_map.mode != Transmitter.mode;
-    for (unsigned i = 0; i < NUM_TRIMS; i++) changed |= slot_map.src[i] ^ Model.trims[i].src;
-    return slot_map.built && !changed;
+    return slot_map.built && slot_map.mode == Transmitter.mode &&
+           sources_unchanged(std::make_index_sequence<NUM_TRIMS>());
 }
 
 // The tick may interrupt a rebuild on the main thread and rebuild the map

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mixer/curves.h"
@@ -349,7 +351,7 @@ TEST_F(MixerTest, SticksFollowTheStickMode) {
     EXPECT_EQ(Channels[CH(3)], 4000) << "mode 2: LEFT_V is the throttle";
 }
 
-TEST_F(MixerTest, CurveEditsReachTheNextCycle) {
+TEST_F(MixerTest, SlotsEditedInPlaceReachTheNextCycle) {
     // Ch1 from AIL at 40 % through a smooth 5-point curve: the segment from
     // 0 to 50 % and the slopes at both its ends.
     MixerEntry m = make_mixer(INP_AILERON, CH(1));
@@ -358,33 +360,61 @@ TEST_F(MixerTest, CurveEditsReachTheNextCycle) {
     for (int i = 0; i < 5; i++) m.curve.points[i] = (int8_t)(-100 + 50 * i);
     Model.templates[CH(1)] = MIXERTEMPLATE_COMPLEX;
     ASSERT_EQ(MIXER_SetMixers(&m, 1), 1);
+    Model.trims[0] = {INP_AILERON, BUT_TRIM_RH_POS, BUT_TRIM_RH_NEG, 10, 0, {5}};
     key('r', 2);
-    CurveDef &curve = Model.mixers[0].curve;
-    auto expect_the_curve_as_it_is = [&](const char *after) {
+    cycles(1);
+    MixerEntry &slot = Model.mixers[0];
+    // What the slot as it stands makes of the inputs, which stay put, and of
+    // the channel's value before the cycle.
+    auto expect_the_slot_as_it_is = [&](const char *after) {
+        int32_t values[NUM_SOURCES + 1];
+        memcpy(values, raw(), sizeof(values));
         cycles(1);
-        EXPECT_EQ(Channels[CH(1)], CURVE_Evaluate(4000, &curve)) << after;
+        MixerEntry copy = slot;
+        MIXER_ApplyMixer(&copy, values, nullptr);
+        EXPECT_EQ(Channels[CH(1)], values[SRC_OF(CH(1))]) << after;
     };
-    expect_the_curve_as_it_is("publishing");
+    expect_the_slot_as_it_is("publishing");
     int32_t published = Channels[CH(1)];
-    curve.points[3] = 90;
-    MIXER_CurveChanged(&Model.mixers[0]);
-    expect_the_curve_as_it_is("an announced edit");
+    slot.curve.points[3] = 90;
+    MIXER_MixerChanged(&slot);
+    expect_the_slot_as_it_is("an announced edit");
     EXPECT_NE(Channels[CH(1)], published);
-    curve.points[2] = -20;
-    expect_the_curve_as_it_is("an edit nobody announced");
-    curve.smooth = 0;
-    expect_the_curve_as_it_is("smoothing switched off");
-    curve.type = CURVE_EXPO;
-    expect_the_curve_as_it_is("another type");
-    curve.type = CURVE_13POINT;
-    curve.smooth = 1;
+    const std::pair<const char *, std::function<void()>> unannounced[] = {
+        {"a point", [&] { slot.curve.points[2] = -20; }},
+        {"smoothing off", [&] { slot.curve.smooth = 0; }},
+        {"another type", [&] { slot.curve.type = CURVE_EXPO; }},
+        {"no curve", [&] { slot.curve.type = CURVE_NONE; }},
+        {"a scale", [&] { slot.scalar = 50; }},
+        {"an offset", [&] { slot.offset = -7; }},
+        {"the source inverted", [&] { slot.src = 0x80 | INP_AILERON; }},
+        {"the trim used", [&] { slot.usetrim = 1; }},
+        {"a switch that is on", [&] { slot.sw = INP_GEAR0; }},
+        {"added to the channel", [&] { slot.mux = MUX_ADD; }},
+        {"a smooth curve again",
+         [&] {
+             slot.mux = MUX_REPLACE;
+             slot.curve.type = CURVE_13POINT;
+             slot.curve.smooth = 1;
+         }},
+    };
+    for (const auto &[what, edit] : unannounced) {
+        edit();
+        expect_the_slot_as_it_is(what);
+    }
     // Pointers to anything but a slot of the model change nothing.
-    MixerEntry copy = Model.mixers[0];
-    MIXER_CurveChanged(&copy);
-    MIXER_CurveChanged(Model.mixers + NUM_MIXERS);
-    expect_the_curve_as_it_is("a new type, announced for no slot");
-    MIXER_CurveChanged(&Model.mixers[0]);
-    expect_the_curve_as_it_is("a new type, announced");
+    MixerEntry copy = slot;
+    MIXER_MixerChanged(&copy);
+    MIXER_MixerChanged(Model.mixers + NUM_MIXERS);
+    expect_the_slot_as_it_is("announced for no slot");
+    MIXER_MixerChanged(&slot);
+    expect_the_slot_as_it_is("announced at last");
+    // Switched off: the channel keeps what it had.
+    int32_t before = Channels[CH(1)];
+    slot.sw = INP_GEAR1;
+    key('r', 2);
+    cycles(1);
+    EXPECT_EQ(Channels[CH(1)], before);
 }
 
 TEST_F(MixerTest, StickModeMapsBothWays) {
