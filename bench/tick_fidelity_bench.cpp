@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/fltk/host_tick.h"
+#include "platform/host_tick/host_tick.h"
 #include "platform/target.h"
 #include "support/virtual_target.h"
 

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 
 #include "config/language.h"
-#include "config/model.h"
+#include "config/model_file.h"
 #include "config/tx.h"
 #include "support/virtual_target.h"
 

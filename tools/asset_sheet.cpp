@@ -15,7 +15,7 @@
 
 #include "graphics/lcd_gfx.h"
 #include "graphics/lcd_string.h"
-#include "platform/headless/image_file.h"
+#include "platform/headless/png_file.h"
 #include "platform/lcd.h"
 #include "platform/target.h"
 

@@ -1,6 +1,7 @@
 #include "config/ini.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "config/language.h"
@@ -109,6 +110,10 @@ int CONFIG_WriteIniFile(const char *path, void (*write)(FILE *fh)) {
 }
 
 static_assert(std::endian::native == std::endian::little);
+
+long long CONFIG_ParseNumber(const char *text) {
+    return strtoll(text, nullptr, 10);
+}
 
 void CONFIG_StoreField(uint8_t *at, uint8_t size, long long value) {
     uint32_t low = (uint32_t)value;

@@ -25,5 +25,8 @@ int CONFIG_WriteIniFile(const char *path, void (*write)(FILE *fh));
 
 // Numeric fields of the records the files fill: a field of size bytes (1, 2
 // or 4) keeps the low bytes of a number, as a narrower store would.
+// A decimal number of a settings or model file; an out-of-range one
+// saturates instead of overflowing (a narrow field then keeps its low bits).
+long long CONFIG_ParseNumber(const char *text);
 void CONFIG_StoreField(uint8_t *at, uint8_t size, long long value);
 long long CONFIG_LoadField(const uint8_t *at, uint8_t size, bool is_signed);

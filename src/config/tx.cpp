@@ -107,16 +107,10 @@ uint8_t *group_record(const FieldGroup &group, int index) {
     return reinterpret_cast<uint8_t *>(&Transmitter) + group.base + index * group.stride;
 }
 
-// Numbers are decimal; an out-of-range one saturates instead of overflowing,
-// and the field keeps its low bits as a narrower store would.
-long long number(const char *text) {
-    return strtoll(text, nullptr, 10);
-}
-
 int set_field(const FieldGroup &group, int index, const char *key, const char *value) {
     for (const NumberField &field : group.fields) {
         if (strcasecmp(key, field.name) != 0) continue;
-        CONFIG_StoreField(group_record(group, index) + field.offset, field.size, number(value));
+        CONFIG_StoreField(group_record(group, index) + field.offset, field.size, CONFIG_ParseNumber(value));
         return 1;
     }
     return 0;
@@ -124,11 +118,11 @@ int set_field(const FieldGroup &group, int index, const char *key, const char *v
 
 int top_key(const char *key, const char *value) {
     if (strcasecmp(key, "time_format") == 0) {
-        Transmitter.time_format = number(value) & 0xF;
+        Transmitter.time_format = CONFIG_ParseNumber(value) & 0xF;
         return 1;
     }
     if (strcasecmp(key, "date_format") == 0) {
-        Transmitter.date_format = number(value) & 0xF;
+        Transmitter.date_format = CONFIG_ParseNumber(value) & 0xF;
         return 1;
     }
     return set_field(top_group, 0, key, value);
@@ -148,7 +142,7 @@ int telemetry_key(const char *key, const char *value) {
 
 // "calibrate1" ... "calibrate10"; sections numbered beyond are ignored.
 int calibrate_key(const char *number_text, const char *key, const char *value) {
-    long long n = number(number_text);
+    long long n = CONFIG_ParseNumber(number_text);
     if (n < 1) return 0;
     if (n > NUM_CALIBRATED_INPUTS) return 1;
     return set_field(calibrate_group, (int)n - 1, key, value);

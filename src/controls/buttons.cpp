@@ -2,7 +2,7 @@
 
 #include "platform/channels.h"
 #include "platform/clock.h"
-#include "platform/main.h"
+#include "services/dimmer.h"
 
 namespace {
 

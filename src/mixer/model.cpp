@@ -6,7 +6,6 @@ ModelRecord Model;
 
 namespace {
 
-constexpr uint8_t DEFAULT_TRAVEL = 150;
 constexpr uint8_t DEFAULT_SCALE = 100;
 constexpr int8_t DEFAULT_SCALAR = 100;
 constexpr uint8_t DEFAULT_SWASHMIX = 60;

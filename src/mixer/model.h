@@ -23,6 +23,7 @@ constexpr int NUM_DATALOG_BYTES = 17; // 132 selectable items
 constexpr int MODEL_NAME_LEN = 24;
 constexpr int MODEL_ICON_LEN = 24;
 constexpr int VIRT_NAME_LEN = 10;
+constexpr uint8_t DEFAULT_TRAVEL = 150; // percent, both ways, of a new channel
 
 enum ModelType : uint32_t { MODELTYPE_HELI, MODELTYPE_PLANE, MODELTYPE_MULTI };
 enum TxPower : uint32_t {

@@ -6,5 +6,10 @@ void PAGE_Init();
 void PAGE_Event();
 void PAGE_Test();
 void PAGE_ShowLowBattDialog();
+// Opens the telemetry monitor for a sounding alarm (not over its own
+// configuration page).
+void PAGE_ShowTelemetryAlarm();
+// A sub-screen, dialog or keyboard is up: nothing may change the page.
+bool PAGE_IsModal();
 // The translated name of a page; empty for numbers past the last page.
 const char *PAGE_GetName(unsigned page);

@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/model.h"
-#include "config/tx.h"
-#include "controls/inputs.h"
-#include "mixer/mixer.h"
+#include "platform/clock.h"
+#include "platform/emulator.h"
 #include "platform/lcd.h"
 #include "platform/target.h"
 
@@ -20,17 +18,55 @@ enum { SW_RUD_DR, SW_AIL_DR, SW_ELE_DR, SW_GEAR, SW_MIX, SW_FMODE, SW_HOLD, SW_T
 // Stick slots: right vertical, left horizontal, left vertical, right horizontal.
 enum { STICK_RIGHT_V, STICK_LEFT_H, STICK_LEFT_V, STICK_RIGHT_H };
 
-enum { MAX_HELD_KEYS = 16 };
+enum { MAX_HELD_KEYS = 16, MAX_UNSEEN_FRAMES = 32 };
+
+struct PenState {
+    bool down;
+    uint16_t x, y;
+};
+
+// What the firmware reads of the keys and the pen during one main-loop pass.
+struct InputFrame {
+    uint32_t buttons; // bit n - 1 while key n is held
+    PenState pen;
+};
+
+// Frames that no pass has seen yet, oldest first: the state after each key
+// or pen change. Passes may be 100 ms apart; taking one frame per pass means
+// a press and a release that both fall between two passes still arrive as a
+// press and then a release, in the order they happened.
+struct UnseenFrames {
+    std::array<InputFrame, MAX_UNSEEN_FRAMES> frames;
+    size_t first, count;
+
+    void add(const InputFrame &f) {
+        if (count == frames.size()) {
+            // Full: the newest frame replaces the last, so the final state is never lost.
+            frames[(first + count - 1) % frames.size()] = f;
+            return;
+        }
+        frames[(first + count) % frames.size()] = f;
+        count++;
+    }
+    bool take(InputFrame *f) {
+        if (!count) return false;
+        *f = frames[first];
+        first = (first + 1) % frames.size();
+        count--;
+        return true;
+    }
+};
 
 struct Controls {
-    uint32_t buttons; // bit n - 1 while key n is held
+    InputFrame now;  // the keys and the pen as they are
+    InputFrame seen; // what the current pass reads
+    UnseenFrames unseen;
     int32_t sticks[NUM_STICKS];
     int32_t knobs[NUM_KNOBS];
     int32_t switches[NUM_SWITCHES];
     bool power;
-    bool pen_down;
-    uint16_t pen_x, pen_y;
     bool sticks_pending;
+    int stick_mode;
     // The key bit each held host key set, so that its release clears that
     // bit whatever happened to Shift in between.
     struct {
@@ -163,6 +199,12 @@ int lookup_key(const char *text, int keycode, bool shift) {
     return key >= 0 ? key : get_button(keycode, shift);
 }
 
+void set_buttons(uint32_t buttons) {
+    if (buttons == controls.now.buttons) return;
+    controls.now.buttons = buttons;
+    controls.unseen.add(controls.now);
+}
+
 void move_control(int keycode) {
     for (const auto &k : analog_keys) {
         if (k.keycode != keycode) continue;
@@ -204,15 +246,23 @@ int32_t CHAN_ReadRawInput(int input) {
 void CHAN_Init() {}
 
 uint32_t ScanButtons() {
-    return controls.buttons;
+    return controls.seen.buttons;
 }
 
 int SPITouch_IRQ() {
-    return controls.pen_down;
+    return controls.seen.pen.down;
 }
 
 TouchPoint SPITouch_GetCoords() {
-    return {controls.pen_x, controls.pen_y};
+    return {controls.seen.pen.x, controls.seen.pen.y};
+}
+
+void CHAN_NextInputFrame() {
+    if (!controls.unseen.take(&controls.seen)) controls.seen = controls.now;
+}
+
+bool CHAN_InputPending() {
+    return controls.unseen.count != 0;
 }
 
 void SPITouch_Calibrate(int32_t xscale, int32_t yscale, int32_t xoffset, int32_t yoffset) {
@@ -223,8 +273,9 @@ void SPITouch_Init() {}
 
 void set_stick_positions() {
     for (auto &s : controls.sticks) s = STICK_STEPS / 2;
-    if (Transmitter.mode == 1 || Transmitter.mode == 3) controls.sticks[STICK_RIGHT_V] = 0;
-    if (Transmitter.mode == 2 || Transmitter.mode == 4) controls.sticks[STICK_LEFT_V] = 0;
+    int mode = controls.stick_mode;
+    if (mode == 1 || mode == 3) controls.sticks[STICK_RIGHT_V] = 0;
+    if (mode == 2 || mode == 4) controls.sticks[STICK_LEFT_V] = 0;
     for (auto &k : controls.knobs) k = STICK_STEPS / 2;
     controls.sticks_pending = false;
 }
@@ -239,7 +290,8 @@ void PWR_Shutdown() {
 }
 
 void PWR_Sleep() {
-    TARGET().sleep();
+    // While changes wait to be seen, the next pass comes with the next mixer tick.
+    TARGET().sleep(CHAN_InputPending() ? MEDIUM_PRIORITY_MSEC : LOW_PRIORITY_MSEC);
 }
 
 int get_button(int code, bool shift) {
@@ -251,29 +303,35 @@ int get_button(int code, bool shift) {
     return -1;
 }
 
-void EMU_Reset() {
+void CHAN_ResetControls() {
+    int mode = controls.stick_mode;
     controls = Controls{};
+    controls.stick_mode = mode;
     calibration = {65536, 65536, 0, 0};
 }
 
-void EMU_SetSticksPending() {
+void CHAN_SetSticksPending() {
     controls.sticks_pending = true;
 }
 
-bool EMU_SticksPending() {
+bool CHAN_SticksPending() {
     return controls.sticks_pending;
+}
+
+void CHAN_SetStickMode(int mode) {
+    controls.stick_mode = mode;
 }
 
 void EMU_HostKey(bool down, const char *text, int keycode, bool shift) {
     if (!down) {
         int key = take_remembered_key(keycode);
         if (key < 0) key = lookup_key(text, keycode, shift);
-        if (key >= 0) controls.buttons &= ~(1u << key);
+        if (key >= 0) set_buttons(controls.now.buttons & ~(1u << key));
         return;
     }
     int key = lookup_key(text, keycode, shift);
     if (key >= 0) {
-        controls.buttons |= 1u << key;
+        set_buttons(controls.now.buttons | 1u << key);
         remember_key(keycode, key);
     } else if (text && text[0] && !text[1] && is_power_key(text[0])) {
         controls.power = true;
@@ -284,43 +342,24 @@ void EMU_HostKey(bool down, const char *text, int keycode, bool shift) {
 
 void EMU_SetKey(int key, bool down) {
     if (key < 1 || key > NUM_KEYS) return;
-    if (down)
-        controls.buttons |= 1u << (key - 1);
-    else
-        controls.buttons &= ~(1u << (key - 1));
+    uint32_t bit = 1u << (key - 1);
+    set_buttons(down ? controls.now.buttons | bit : controls.now.buttons & ~bit);
 }
 
-void EMU_Mouse(bool down, int window_x, int window_y) {
-    controls.pen_down = down;
-    if (!down) return;
-    int x = clamp(window_x, 0, LCD_WIDTH - 1);
-    int y = clamp(window_y - image_ypos, 0, LCD_HEIGHT - 1);
-    controls.pen_x = calibrate(x, calibration.xscale, calibration.xoffset);
-    controls.pen_y = calibrate(y, calibration.yscale, calibration.yoffset);
+void EMU_Mouse(bool down, int screen_x, int screen_y) {
+    PenState &pen = controls.now.pen;
+    bool changed = down != pen.down;
+    pen.down = down;
+    if (down) {
+        int x = clamp(screen_x, 0, LCD_WIDTH - 1);
+        int y = clamp(screen_y, 0, LCD_HEIGHT - 1);
+        pen.x = calibrate(x, calibration.xscale, calibration.xoffset);
+        pen.y = calibrate(y, calibration.yscale, calibration.yoffset);
+    }
+    // A touch or a lift is a frame to be seen; a drag only moves the pen.
+    if (changed) controls.unseen.add(controls.now);
 }
 
 void EMU_PressPower() {
     controls.power = true;
-}
-
-void EMU_ReadoutLabel(int n, char *buf, size_t len) {
-    if (n < NUM_STICKS)
-        snprintf(buf, len, "%s", tx_stick_names[n]);
-    else if (n < NUM_INPUTS)
-        INPUT_SourceName(buf, len, (unsigned)(n + 1));
-    else
-        snprintf(buf, len, "Ch%d", n - NUM_INPUTS + 1);
-}
-
-void EMU_ReadoutValue(int n, char *buf, size_t len) {
-    int32_t v = n < NUM_INPUTS ? CHAN_ReadInput(n + 1) : Channels[n - NUM_INPUTS];
-    snprintf(buf, len, "%6.2f%%", (double)v * 100 / 10000);
-}
-
-void EMU_Close(bool save) {
-    if (save) {
-        CONFIG_SaveModelIfNeeded();
-        CONFIG_SaveTxIfNeeded();
-    }
-    TARGET_Exit(0);
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The emulated controls: sticks, knobs, switches, keys, touch pen and power
-// switch, driven by the host keyboard and mouse through the front end.
+// The emulated controls as the firmware reads them: sticks, knobs, switches,
+// keys, touch pen and power switch. The front end drives them through
+// platform/emulator.h.
 #include <cstddef>
 #include <cstdint>
 
 enum { NUM_INPUTS = 31, NUM_STICKS = 4, NUM_KNOBS = 6, NUM_SWITCHES = 8, NUM_KEYS = 18 };
-enum { NUM_READOUT_CHANNELS = 12, NUM_READOUTS = NUM_INPUTS + NUM_READOUT_CHANNELS };
 enum { STICK_STEPS = 10 };
 
 // Host key codes of the keys the key map names; the same numbers as X11
@@ -18,6 +18,9 @@ enum HostKey {
     HOSTKEY_RIGHT = 0xff53,
     HOSTKEY_DOWN = 0xff54,
 };
+
+// ScanButtons bit of the Enter key (key 17).
+constexpr uint32_t ENTER_KEY_BIT = 1u << 16;
 
 struct TouchPoint {
     uint16_t x;
@@ -33,11 +36,31 @@ extern const char *const tx_stick_names[NUM_STICKS];
 int32_t CHAN_ReadInput(int input);
 int32_t CHAN_ReadRawInput(int input);
 void CHAN_Init();
+// The keys and the pen are read in frames: every reader of one main-loop
+// pass sees the same frame, and the next frame is the state after the
+// oldest key or pen change that no pass has seen yet (else the state now).
+// So a press and a release that both fall between two passes still reach
+// the firmware as a press, then a release.
+void CHAN_NextInputFrame();
+// Frames that no pass has seen yet: the main loop must not sleep past the
+// next mixer tick while there are any.
+bool CHAN_InputPending();
+
+// The key mask of the frame (bit n - 1: key n held).
 uint32_t ScanButtons();
+// Non-zero while the pen is down in the frame; SPITouch_GetCoords is its point.
 int SPITouch_IRQ();
 TouchPoint SPITouch_GetCoords();
 void SPITouch_Calibrate(int32_t xscale, int32_t yscale, int32_t xoffset, int32_t yoffset);
 void SPITouch_Init();
+
+// The controls as the window finds them when it opens: cleared, with the
+// sticks placed at rest by the first watchdog reset.
+void CHAN_ResetControls();
+void CHAN_SetSticksPending();
+bool CHAN_SticksPending();
+// The stick mode (transmitter setting) that decides the throttle's rest position.
+void CHAN_SetStickMode(int mode);
 void set_stick_positions();
 
 int PWR_CheckPowerSwitch();
@@ -46,20 +69,3 @@ void PWR_Sleep();
 
 // The key code table lookup: key number - 1, or -1.
 int get_button(int code, bool shift);
-
-// Front-end side of the controls.
-void EMU_Reset();
-void EMU_SetSticksPending();
-bool EMU_SticksPending();
-// A host key went down or up, as the window's key handler receives it.
-void EMU_HostKey(bool down, const char *text, int keycode, bool shift);
-// A transmitter key by number 1...18, pressed or released directly.
-void EMU_SetKey(int key, bool down);
-// Mouse pressed or dragged (down) or released, in window coordinates.
-void EMU_Mouse(bool down, int window_x, int window_y);
-void EMU_PressPower();
-// Read-out n of NUM_READOUTS: inputs 1...31, then channels 1...12.
-void EMU_ReadoutLabel(int n, char *buf, size_t len);
-void EMU_ReadoutValue(int n, char *buf, size_t len);
-// The window's close path after the question was answered.
-[[noreturn]] void EMU_Close(bool save);

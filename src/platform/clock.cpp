@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "mixer/mixer.h"
 #include "platform/channels.h"
 #include "platform/target.h"
 
@@ -52,9 +51,12 @@ void CLOCK_ClearMsecCallback(int index) {
 
 void CLOCK_StartWatchdog() {}
 
+// Every main-loop pass and every busy-wait loop passes here, which makes it
+// where the next frame of the keys and the pen is taken.
 void CLOCK_ResetWatchdog() {
     TARGET().safe_point();
-    if (EMU_SticksPending()) set_stick_positions();
+    if (CHAN_SticksPending()) set_stick_positions();
+    CHAN_NextInputFrame();
 }
 
 void CLOCK_WaitStep() {
@@ -67,10 +69,6 @@ void CLOCK_SafePoint() {
 
 void CLOCK_ClearPriority(uint8_t bits) {
     priority_ready.fetch_and((uint8_t)~bits);
-}
-
-void medium_priority_cb() {
-    MIXER_CalcChannels();
 }
 
 static bool enabled(int index) {

@@ -34,5 +34,7 @@ void CLOCK_ClearPriority(uint8_t bits);
 // The earliest due time of the enabled events; false when none is enabled.
 bool CLOCK_NextDue(uint32_t *due);
 
-void medium_priority_cb();
+// One millisecond of the scheduler, called by the front end's tick.
 void ALARMhandler();
+// The 5 ms work the scheduler runs (the mixer); the firmware's top defines it.
+void medium_priority_cb();

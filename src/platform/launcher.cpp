@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/headless/headless.h"
-#include "platform/main.h"
+#include "platform/emulator.h"
 #ifdef ZUVE_WINDOW
 #include "platform/fltk/window.h"
 #endif

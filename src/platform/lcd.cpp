@@ -9,9 +9,9 @@ LcdState lcd;
 
 void LCD_Init() {
     memset(&lcd, 0, sizeof(lcd));
-    EMU_Reset();
+    CHAN_ResetControls();
     TARGET().open_window();
-    EMU_SetSticksPending();
+    CHAN_SetSticksPending();
 }
 
 void LCD_DrawStart(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir) {

@@ -3,8 +3,6 @@
 #include <cstdint>
 
 constexpr int LCD_WIDTH = 480, LCD_HEIGHT = 272, LCD_BYTES_PER_PIXEL = 3;
-constexpr int WINDOW_WIDTH = LCD_WIDTH + 320, WINDOW_HEIGHT = 427;
-constexpr int image_ypos = (WINDOW_HEIGHT - LCD_HEIGHT) / 2;
 
 struct LcdState {
     uint16_t xstart, xend, ystart, yend; // drawing window; rows are not clipped

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "config/tx.h"
-
 enum { TEMPSTRING_SIZE = 400, DIRENT_NAME_LEN = 12 };
 extern char tempstring[TEMPSTRING_SIZE];
 
@@ -34,16 +32,16 @@ void fempty(FILE *fh);
 
 // Replacing a file so that a crash mid-write leaves the old one intact:
 // write to a temporary file beside it, then commit (flush, sync, rename).
+enum { REPLACE_PATH_LEN = 1024 };
 struct ReplaceFile {
-    FILE *fh;
-    char path[128];
-    char tmp[136];
+    FILE *fh; // open for reading and writing
+    char path[REPLACE_PATH_LEN];
+    char tmp[REPLACE_PATH_LEN + 8];
 };
 FILE *FS_ReplaceBegin(ReplaceFile *rf, const char *path);
 // 1 when every write, the close and the rename succeeded; else the old
 // file is untouched and 0 is returned.
 int FS_ReplaceCommit(ReplaceFile *rf);
+// Gives the new contents up: the old file stays as it was.
+void FS_ReplaceAbandon(ReplaceFile *rf);
 
-void MCU_InitModules();
-int MCU_SetPin(mcu_pin *pin, const char *text);
-int MCU_SerialNumber(uint8_t *buffer, int length);

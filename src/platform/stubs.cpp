@@ -1,5 +1,6 @@
 #include "platform/stubs.h"
 
+#include "platform/emulator.h"
 #include "platform/target.h"
 
 void PWR_Init() {}

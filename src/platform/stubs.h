@@ -29,10 +29,6 @@ void PPM_Enable(unsigned low_time, volatile uint16_t *pulses, uint8_t num_channe
 
 unsigned PWR_ReadVoltage();
 
-// The emulated battery (5000 mV unless set) and the backlight level last
-// asked for, so that the battery monitor and the dimmer can be watched.
-void EMU_SetBatteryVoltage(unsigned millivolts);
-unsigned EMU_Backlight();
 int HID_Write(const int8_t *data, int length);
 
 void _usleep(uint32_t microseconds);

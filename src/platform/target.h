@@ -19,8 +19,8 @@ struct Target {
     void (*safe_point)();
     // One step of a firmware busy-wait loop; lets emulated time move on.
     void (*busy_wait)();
-    // Waits for host events for at most 100 ms.
-    void (*sleep)();
+    // Waits for host events for at most max_ms.
+    void (*sleep)(uint32_t max_ms);
     // Lets the host deliver pending events once, flushing output if asked.
     void (*process_events)(bool flush);
     // Builds and shows the window around the frame buffer.

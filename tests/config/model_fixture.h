@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/language.h"
-#include "config/model.h"
+#include "config/model_file.h"
 #include "config/tx.h"
 #include "mixer/model.h"
 #include "services/telemetry.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config/model.h"
+#include "config/model_file.h"
 #include "config/tx.h"
 #include "mixer/model.h"
 #include "pages/main_layout.h"

@@ -1,4 +1,4 @@
-#include "config/model.h"
+#include "config/model_file.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "controls/inputs.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
+#include "platform/emulator.h"
 #include "support/virtual_target.h"
 
 namespace {
@@ -47,13 +48,13 @@ protected:
     void SetUp() override {
         start_ms = GetParam();
         TEST_InstallVirtualTarget(start_ms);
-        EMU_Reset();
+        CHAN_ResetControls();
         events.clear();
         for (int i = 0; i < 3; i++) rec[i].id = i;
     }
     void TearDown() override {
-        EMU_Reset();
-        BUTTON_Handler();
+        CHAN_ResetControls();
+        TEST_ButtonPass();
         for (auto &r : rec) BUTTON_UnregisterCallback(&r.action);
     }
     void enroll(int i, uint32_t keys, uint8_t flags) {
@@ -63,12 +64,12 @@ protected:
     static void run(uint32_t ms) {
         for (uint32_t t = 0; t < ms; t += 5) {
             TEST_Advance(5);
-            BUTTON_Handler();
+            TEST_ButtonPass();
         }
     }
     static void key(unsigned k, bool down) {
         EMU_SetKey((int)k, down);
-        BUTTON_Handler();
+        TEST_ButtonPass();
     }
 };
 

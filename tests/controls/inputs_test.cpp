@@ -7,6 +7,7 @@
 #include "config/tx.h"
 #include "mixer/model.h"
 #include "platform/channels.h"
+#include "platform/emulator.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ protected:
         Transmitter = TransmitterRecord{};
         Transmitter.mode = 1;
         MIXER_ClearModel();
-        EMU_Reset();
+        CHAN_ResetControls();
     }
     void TearDown() override { Transmitter = TransmitterRecord{}; }
 };
@@ -228,6 +229,7 @@ class ChangeDetectionTest : public InputsTest {
 protected:
     void SetUp() override {
         InputsTest::SetUp();
+        CHAN_SetStickMode(Transmitter.mode);
         set_stick_positions();
         settle();
     }

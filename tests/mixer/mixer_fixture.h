@@ -7,6 +7,7 @@
 #include "config/tx.h"
 #include "mixer/mixer.h"
 #include "platform/channels.h"
+#include "platform/emulator.h"
 #include "platform/sound.h"
 #include "support/virtual_target.h"
 
@@ -44,7 +45,7 @@ inline void tap_host_key(char c, int times = 1) {
 
 inline void reset_mixer_test() {
     TEST_InstallVirtualTarget(0x10000);
-    EMU_Reset();
+    CHAN_ResetControls();
     Transmitter = TransmitterRecord{};
     Transmitter.mode = 1;
     Transmitter.volume = 10;
@@ -53,5 +54,6 @@ inline void reset_mixer_test() {
     MIXER_Init();
     ppmSync = 0;
     memset(ppmChannels, 0, sizeof(ppmChannels));
+    CHAN_SetStickMode(Transmitter.mode);
     set_stick_positions();
 }

@@ -12,7 +12,6 @@
 #include "mixer/trim.h"
 #include "mixer_fixture.h"
 #include "platform/clock.h"
-#include "platform/main.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ protected:
     void TearDown() override {
         MIXER_ClearModel();
         MIXER_Init();
-        EMU_Reset();
+        CHAN_ResetControls();
         Transmitter = TransmitterRecord{};
     }
     static void key(char c, int times = 1) { tap_host_key(c, times); }

@@ -13,7 +13,8 @@
 #include "mixer/mixer.h"
 #include "mixer_fixture.h"
 #include "platform/channels.h"
-#include "platform/main.h"
+#include "platform/emulator.h"
+#include "firmware/main.h"
 #include "platform/sound.h"
 #include "support/virtual_target.h"
 
@@ -69,8 +70,8 @@ protected:
         MIXER_ClearModel();
     }
     void TearDown() override {
-        EMU_Reset();
-        BUTTON_Handler();
+        CHAN_ResetControls();
+        TEST_ButtonPass();
         MIXER_ClearModel();
         MIXER_RegisterTrimButtons();
         Transmitter = TransmitterRecord{};
@@ -333,14 +334,14 @@ TEST_F(TrimTest, LongPressStopsAtCentreUntilPressedAgain) {
     MIXER_RegisterTrimButtons();
     EMU_SetKey(BUT_TRIM_LV_NEG, true);
     for (int t = 0; t < 1000; t += 5) {
-        BUTTON_Handler();
+        TEST_ButtonPass();
         TEST_Advance(5);
     }
     EXPECT_EQ(Model.trims[0].value[0], 0) << "2 on the press, 0 on the first repeat, then no more";
     EMU_SetKey(BUT_TRIM_LV_NEG, false);
-    BUTTON_Handler();
+    TEST_ButtonPass();
     EMU_SetKey(BUT_TRIM_LV_NEG, true);
-    BUTTON_Handler();
+    TEST_ButtonPass();
     EXPECT_EQ(Model.trims[0].value[0], -1);
 }
 
@@ -349,12 +350,12 @@ TEST_F(TrimTest, MomentaryTrimDropsAfterALongHold) {
     MIXER_RegisterTrimButtons();
     EMU_SetKey(BUT_TRIM_LV_POS, true);
     for (int t = 0; t < 800; t += 5) {
-        BUTTON_Handler();
+        TEST_ButtonPass();
         TEST_Advance(5);
     }
     EXPECT_EQ(Model.trims[0].value[0], 100);
     EMU_SetKey(BUT_TRIM_LV_POS, false);
-    BUTTON_Handler();
+    TEST_ButtonPass();
     EXPECT_EQ(Model.trims[0].value[0], -100);
 }
 
@@ -364,13 +365,13 @@ TEST_F(TrimTest, RegistrationFollowsTheTrims) {
     Model.trims[0].pos = BUT_TRIM_R_POS;
     Model.trims[0].neg = BUT_TRIM_R_NEG;
     EMU_SetKey(BUT_TRIM_R_POS, true);
-    BUTTON_Handler();
+    TEST_ButtonPass();
     EXPECT_EQ(Model.trims[0].value[0], 0) << "not registered for TRIM_R+ yet";
     EMU_SetKey(BUT_TRIM_R_POS, false);
-    BUTTON_Handler();
+    TEST_ButtonPass();
     MIXER_RegisterTrimButtons();
     EMU_SetKey(BUT_TRIM_R_POS, true);
-    BUTTON_Handler();
+    TEST_ButtonPass();
     EXPECT_EQ(Model.trims[0].value[0], 1);
 }
 

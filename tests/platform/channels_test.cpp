@@ -1,5 +1,5 @@
-// The emulated controls: key map, stick rest positions, switches, touch
-// mapping and the read-out texts.
+// The emulated controls: key map, stick rest positions, switches and touch
+// mapping.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 #include "config/tx.h"
 #include "mixer/mixer.h"
 #include "platform/channels.h"
+#include "platform/emulator.h"
 #include "support/virtual_target.h"
 
 namespace {
@@ -17,12 +18,19 @@ protected:
         TEST_InstallVirtualTarget();
         Transmitter = TransmitterRecord{};
         Transmitter.mode = 2;
-        EMU_Reset();
+        CHAN_ResetControls();
+        CHAN_SetStickMode(Transmitter.mode);
         set_stick_positions();
     }
     static void press(const char *text, int keycode, bool shift = false) {
         EMU_HostKey(true, text, keycode, shift);
         EMU_HostKey(false, text, keycode, shift);
+    }
+    // The keys as they are now, once every frame before has been seen.
+    static uint32_t keys_now() {
+        do CHAN_NextInputFrame();
+        while (CHAN_InputPending());
+        return ScanButtons();
     }
     static void press_char(char c, int times = 1) {
         const char text[2] = {c, 0};
@@ -63,6 +71,7 @@ TEST_F(Controls, RestPositionsFollowTheStickMode) {
     } cases[] = {{1, 0, -10000}, {2, -10000, 0}, {3, 0, -10000}, {4, -10000, 0}, {7, 0, 0}};
     for (const auto &c : cases) {
         Transmitter.mode = c.mode;
+        CHAN_SetStickMode(Transmitter.mode);
         set_stick_positions();
         EXPECT_EQ(CHAN_ReadInput(2), c.in2) << "mode " << c.mode;
         EXPECT_EQ(CHAN_ReadInput(3), c.in3) << "mode " << c.mode;
@@ -73,7 +82,7 @@ TEST_F(Controls, RestPositionsFollowTheStickMode) {
 }
 
 TEST_F(Controls, SticksReadFullLowBeforeTheyArePlaced) {
-    EMU_Reset();
+    CHAN_ResetControls();
     for (int input = 1; input <= 10; input++) EXPECT_EQ(CHAN_ReadInput(input), -10000);
     EXPECT_EQ(CHAN_ReadInput(0), 0);
     EXPECT_EQ(CHAN_ReadInput(32), 0);
@@ -127,28 +136,28 @@ TEST_F(Controls, SwitchesStepThroughTheirPositions) {
 
 TEST_F(Controls, ShiftedLetterIsATrimKeyAndThePlainLetterMovesTheStick) {
     EMU_HostKey(true, "A", 'a', true);
-    EXPECT_EQ(ScanButtons(), 1u << 0);
+    EXPECT_EQ(keys_now(), 1u << 0);
     EXPECT_EQ(CHAN_ReadInput(2), -10000 + 0); // the stick did not move
     EMU_HostKey(false, "A", 'a', true);
-    EXPECT_EQ(ScanButtons(), 0u);
+    EXPECT_EQ(keys_now(), 0u);
     press_char('q');
     EXPECT_EQ(CHAN_ReadInput(2), -8000);
 }
 
 TEST_F(Controls, KeyReleasedAfterShiftWasLetGoIsReleased) {
     EMU_HostKey(true, "Q", 'q', true);
-    EXPECT_EQ(ScanButtons(), 1u << 1);
+    EXPECT_EQ(keys_now(), 1u << 1);
     // Shift goes up first; the letter's release then carries no shift.
     EMU_HostKey(false, "q", 'q', false);
-    EXPECT_EQ(ScanButtons(), 0u);
+    EXPECT_EQ(keys_now(), 0u);
 }
 
 TEST_F(Controls, NavigationKeysAndPower) {
     EMU_HostKey(true, "", HOSTKEY_UP, false);
     EMU_HostKey(true, "\r", HOSTKEY_RETURN, false);
-    EXPECT_EQ(ScanButtons(), (1u << 15) | (1u << 16));
+    EXPECT_EQ(keys_now(), (1u << 15) | (1u << 16));
     EMU_HostKey(false, "", HOSTKEY_UP, false);
-    EXPECT_EQ(ScanButtons(), 1u << 16);
+    EXPECT_EQ(keys_now(), 1u << 16);
     EXPECT_FALSE(PWR_CheckPowerSwitch());
     press("\\", '\\');
     EXPECT_TRUE(PWR_CheckPowerSwitch());
@@ -161,61 +170,41 @@ TEST_F(Controls, ApostropheIsThePowerSwitchToo) {
 
 TEST_F(Controls, DirectKeyPressesFromTheDriver) {
     EMU_SetKey(17, true);
-    EXPECT_EQ(ScanButtons(), 1u << 16);
+    EXPECT_EQ(keys_now(), 1u << 16);
     EMU_SetKey(17, false);
     EMU_SetKey(0, true);
     EMU_SetKey(19, true);
-    EXPECT_EQ(ScanButtons(), 0u);
+    EXPECT_EQ(keys_now(), 0u);
 }
 
-TEST_F(Controls, MouseMapsToTheScreenWithCalibration) {
+TEST_F(Controls, PenPointIsClampedToTheScreenAndCalibrated) {
     struct Case {
-        int wx, wy;
+        int sx, sy; // screen point
         TouchCalibration cal;
         uint16_t x, y;
     } cases[] = {
-        {100, 77, {65536, 65536, 0, 0}, 100, 0},
-        {600, 500, {65536, 65536, 0, 0}, 479, 271},
-        {-5, 0, {65536, 65536, 0, 0}, 0, 0},
-        {200, 177, {32768, 131072, 10, -5}, 110, 195},
+        {100, 0, {65536, 65536, 0, 0}, 100, 0},
+        {600, 423, {65536, 65536, 0, 0}, 479, 271},
+        {-5, -77, {65536, 65536, 0, 0}, 0, 0},
+        {200, 100, {32768, 131072, 10, -5}, 110, 195},
         {479,
-         348,
+         271,
          {0x7FFFFFFF, 0x7FFFFFFF, 0, 0},
          (uint16_t)(479LL * 0x7FFFFFFF / 65536),
          (uint16_t)(271LL * 0x7FFFFFFF / 65536)},
     };
     for (const auto &c : cases) {
         SPITouch_Calibrate(c.cal.xscale, c.cal.yscale, c.cal.xoffset, c.cal.yoffset);
-        EMU_Mouse(true, c.wx, c.wy);
+        EMU_Mouse(true, c.sx, c.sy);
+        CHAN_NextInputFrame();
         ASSERT_TRUE(SPITouch_IRQ());
         TouchPoint p = SPITouch_GetCoords();
-        EXPECT_EQ(p.x, c.x) << c.wx << "," << c.wy;
-        EXPECT_EQ(p.y, c.y) << c.wx << "," << c.wy;
+        EXPECT_EQ(p.x, c.x) << c.sx << "," << c.sy;
+        EXPECT_EQ(p.y, c.y) << c.sx << "," << c.sy;
     }
     EMU_Mouse(false, 0, 0);
+    CHAN_NextInputFrame();
     EXPECT_FALSE(SPITouch_IRQ());
-}
-
-TEST_F(Controls, ReadoutTexts) {
-    char text[16];
-    struct Case {
-        int32_t channel;
-        const char *shown;
-    } cases[] = {{2000, " 20.00%"}, {-10000, "-100.00%"}, {0, "  0.00%"}, {12345, "123.45%"}};
-    for (const auto &c : cases) {
-        Channels[0] = c.channel;
-        EMU_ReadoutValue(NUM_INPUTS, text, sizeof(text));
-        EXPECT_STREQ(text, c.shown);
-    }
-    EMU_ReadoutValue(2, text, sizeof(text)); // input 3 at rest in mode 2
-    EXPECT_STREQ(text, "  0.00%");
-    EMU_ReadoutLabel(0, text, sizeof(text));
-    EXPECT_STREQ(text, "RIGHT_H");
-    EMU_ReadoutLabel(3, text, sizeof(text));
-    EXPECT_STREQ(text, "LEFT_H");
-    EMU_ReadoutLabel(NUM_READOUTS - 1, text, sizeof(text));
-    EXPECT_STREQ(text, "Ch12");
-    Channels[0] = 0;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "config/hardware.h"
 #include "config/tx.h"
 #include "platform/misc.h"
 #include "support/files.h"

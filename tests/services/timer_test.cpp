@@ -12,6 +12,7 @@
 #include "mixer/model.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
+#include "platform/emulator.h"
 #include "protocol/protocol.h"
 #include "support/virtual_target.h"
 
@@ -47,10 +48,11 @@ class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TEST_InstallVirtualTarget();
-        EMU_Reset();
+        CHAN_ResetControls();
         Transmitter = {};
         Transmitter.mode = 2;
         Transmitter.countdowntimersettings = {30000, 10000, 10000};
+        CHAN_SetStickMode(Transmitter.mode);
         set_stick_positions();
         MIXER_ClearModel();
         std::fill_n(MIXER_GetInputs(), NUM_SOURCE_VALUES, 0);
@@ -66,6 +68,7 @@ protected:
     static void run(uint32_t ms, uint32_t step = 100) {
         for (uint32_t t = 0; t < ms; t += step) {
             TEST_Advance(step);
+            CHAN_NextInputFrame(); // what the pass reads of the keys and the pen
             TIMER_Update();
         }
     }
@@ -385,10 +388,13 @@ protected:
     // low), and in use at time 0.
     static void start(int mode) {
         Transmitter.mode = mode;
+        CHAN_SetStickMode(Transmitter.mode);
         set_stick_positions();
         EMU_SetKey(1, true);
+        CHAN_NextInputFrame();
         TIMER_Update();
         EMU_SetKey(1, false);
+        CHAN_NextInputFrame();
     }
     static void host_key(char key) {
         char text[2] = {key, 0};

@@ -1,5 +1,7 @@
 #include "support/virtual_target.h"
 
+#include "controls/buttons.h"
+#include "platform/channels.h"
 #include "platform/headless/virtual_time.h"
 #include "platform/target.h"
 
@@ -8,14 +10,6 @@ namespace {
 std::vector<DrawnText> texts;
 std::vector<float> samples;
 
-void nothing() {}
-void no_events(bool) {}
-void busy_wait() {
-    VTIME_Advance(1);
-}
-void sleep() {
-    VTIME_Advance(100);
-}
 void text_drawn(int x, int y, const char *text) {
     texts.push_back({x, y, text});
 }
@@ -26,24 +20,18 @@ void keep_samples(const float *stereo, unsigned frames) {
     for (unsigned i = 0; i < frames; i++) samples.push_back(stereo[2 * i]);
 }
 
-const Target test_target = {
-    .now_ms = VTIME_Now,
-    .unix_time = VTIME_UnixTime,
-    .start_tick = VTIME_StartTick,
-    .schedule_changed = nothing,
-    .safe_point = nothing,
-    .busy_wait = busy_wait,
-    .sleep = sleep,
-    .process_events = no_events,
-    .open_window = nothing,
-    .show_lcd = nothing,
-    .text_drawn = text_drawn,
-    .usleep = VTIME_Usleep,
-    .audio_init = VTIME_AudioInit,
-    .audio_start = VTIME_AudioStart,
-    .audio_stop = VTIME_AudioStop,
-    .exit = test_exit,
-};
+// The headless front end's virtual time, with the strings drawn kept and
+// the process exit turned into an exception.
+Target test_target() {
+    Target t = VTIME_Target();
+    t.text_drawn = text_drawn;
+    t.exit = test_exit;
+    return t;
+}
+const Target virtual_target = test_target();
+
+void nothing() {}
+void no_events(bool) {}
 
 } // namespace
 
@@ -55,7 +43,7 @@ Target TEST_NeutralTarget() {
         .schedule_changed = nothing,
         .safe_point = nothing,
         .busy_wait = nothing,
-        .sleep = nothing,
+        .sleep = [](uint32_t) {},
         .process_events = no_events,
         .open_window = nothing,
         .show_lcd = nothing,
@@ -73,7 +61,7 @@ void TEST_InstallVirtualTarget(uint32_t start_ms) {
     texts.clear();
     samples.clear();
     VTIME_SetAudioSink(keep_samples);
-    TARGET_Install(&test_target);
+    TARGET_Install(&virtual_target);
 }
 
 void TEST_Advance(uint32_t ms) {
@@ -86,4 +74,9 @@ const std::vector<DrawnText> &TEST_DrawnTexts() {
 
 const std::vector<float> &TEST_AudioSamples() {
     return samples;
+}
+
+void TEST_ButtonPass() {
+    CHAN_NextInputFrame();
+    BUTTON_Handler();
 }

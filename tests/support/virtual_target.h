@@ -27,3 +27,6 @@ void TEST_Advance(uint32_t ms);
 const std::vector<DrawnText> &TEST_DrawnTexts();
 // Tone samples (left channel) produced since the target was installed.
 const std::vector<float> &TEST_AudioSamples();
+// What one main-loop pass does with the keys: the next input frame, then
+// the key handler.
+void TEST_ButtonPass();

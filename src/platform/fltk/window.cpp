@@ -15,10 +15,16 @@
 
 #include "config/language.h"
 #include "platform/channels.h"
+#include "platform/emulator.h"
 #include "platform/fltk/audio.h"
-#include "platform/fltk/host_tick.h"
+#include "platform/fltk/readouts.h"
+#include "platform/host_tick/host_tick.h"
 #include "platform/lcd.h"
 #include "platform/target.h"
+
+// The screen sits at the left edge, centred vertically; read-outs to its right.
+constexpr int WINDOW_WIDTH = LCD_WIDTH + 320, WINDOW_HEIGHT = 427;
+constexpr int image_ypos = (WINDOW_HEIGHT - LCD_HEIGHT) / 2;
 
 static_assert(FL_Left == HOSTKEY_LEFT && FL_Right == HOSTKEY_RIGHT && FL_Up == HOSTKEY_UP &&
               FL_Down == HOSTKEY_DOWN && FL_Enter == HOSTKEY_RETURN && FL_Escape == HOSTKEY_ESCAPE);
@@ -57,7 +63,7 @@ void key_event(bool down) {
 
 void mouse_event(bool down) {
     FirmwareLock lock;
-    EMU_Mouse(down, Fl::event_x(), Fl::event_y());
+    EMU_Mouse(down, Fl::event_x(), Fl::event_y() - image_ypos);
 }
 
 void update_channels(void *) {
@@ -65,7 +71,7 @@ void update_channels(void *) {
     FirmwareLock lock;
     char text[VALUE_LEN];
     for (int n = 0; n < NUM_READOUTS; n++) {
-        EMU_ReadoutValue(n, text, sizeof(text));
+        READOUT_Value(n, text, sizeof(text));
         const char *shown = win.readouts[n]->value();
         if (!shown || strcmp(shown, text) != 0) win.readouts[n]->value(text);
     }
@@ -78,11 +84,11 @@ void close_window(Fl_Widget *, void *) {
     snprintf(save_label, sizeof(save_label), "%s && %s\n", _tr("Save"), _tr("Exit"));
     int answer = fl_choice(" ", save_label, _tr("Exit"), nullptr);
     HOSTTICK_Acquire();
-    EMU_Close(answer == 0);
+    firmware_close(answer == 0);
 }
 
 Fl_Output *make_readout(int n, int x, int y, int w) {
-    EMU_ReadoutLabel(n, win.labels[n], LABEL_LEN);
+    READOUT_Label(n, win.labels[n], LABEL_LEN);
     Fl_Output *out = new Fl_Output(x, y, w, 15, win.labels[n]);
     out->textsize(10);
     out->labelsize(10);
@@ -119,9 +125,9 @@ void process_events(bool flush) {
     if (flush) Fl::flush();
 }
 
-void window_sleep() {
+void window_sleep(uint32_t max_ms) {
     HOSTTICK_Release();
-    Fl::wait(0.1);
+    Fl::wait(max_ms / 1000.0);
     HOSTTICK_Acquire();
 }
 

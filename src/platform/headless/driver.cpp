@@ -16,10 +16,13 @@
 #include "platform/channels.h"
 #include "platform/clock.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/image_file.h"
+#include "platform/emulator.h"
+#include "platform/headless/png_file.h"
 #include "platform/headless/virtual_time.h"
+#include "platform/headless/wav_file.h"
 #include "platform/lcd.h"
 #include "platform/target.h"
+#include "services/telemetry.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ namespace {
 // crosses the 32-bit wrap early.
 constexpr uint32_t START_MS = 0u - 60000u;
 constexpr int64_t START_UNIX_TIME = 1767225600; // 2026-01-01 00:00:00 UTC
-enum { SLEEP_MS = 100, HOSTKEY_MS = 50, MAX_TEXT_ENTRIES = 100000 };
+enum { HOSTKEY_MS = 50, MAX_TEXT_ENTRIES = 100000 };
 
 enum class Op {
     Wait,
@@ -39,6 +42,7 @@ enum class Op {
     PrintChannels,
     PrintInputs,
     PrintTexts,
+    Telemetry, // text = value name, value
     Power,
     Close, // a = save
 };
@@ -46,6 +50,7 @@ enum class Op {
 struct Command {
     Op op = Op::Wait;
     int a = 0, b = 0, c = 0;
+    int64_t value = 0;
     std::string text;
     int line = 0;
 
@@ -199,6 +204,19 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
         add({Op::PrintInputs});
     } else if (op == "print" && n == 2 && w[1] == "texts") {
         add({Op::PrintTexts});
+    } else if (op == "telemetry" && n == 3) {
+        // The layout is the loaded protocol's, known only when the command runs.
+        Command c{Op::Telemetry};
+        c.text = w[1];
+        if (!TELEMETRY_FindShortName(TELEM_DAVE, w[1].c_str()) &&
+            !TELEMETRY_FindShortName(TELEM_DSM, w[1].c_str()) &&
+            !TELEMETRY_FindShortName(TELEM_FRSKY, w[1].c_str()))
+            fail("unknown telemetry value");
+        char *end;
+        c.value = strtoll(w[2].c_str(), &end, 10);
+        if (*end || end == w[2].c_str() || c.value < INT32_MIN || c.value > UINT32_MAX)
+            fail("bad telemetry value");
+        add(c);
     } else if (op == "power" && n == 1) {
         add({Op::Power});
     } else if (op == "close" && n == 2 && (w[1] == "save" || w[1] == "exit")) {
@@ -251,7 +269,7 @@ bool execute(const Command &cmd) {
         EMU_HostKey(cmd.b, cmd.text.c_str(), cmd.a, cmd.c);
         drv.powering = PWR_CheckPowerSwitch(); // the power key, as the `power` command
         return true;
-    case Op::Touch: EMU_Mouse(true, cmd.a, cmd.b + image_ypos); return true;
+    case Op::Touch: EMU_Mouse(true, cmd.a, cmd.b); return true;
     case Op::Untouch: EMU_Mouse(false, 0, 0); return true;
     case Op::Screenshot:
         if (!IMAGE_WritePng(cmd.text.c_str(), lcd.image, LCD_WIDTH, LCD_HEIGHT))
@@ -268,11 +286,18 @@ bool execute(const Command &cmd) {
         printf("\n");
         return false;
     case Op::PrintTexts: print_texts(); return false;
+    case Op::Telemetry: {
+        unsigned value = TELEMETRY_FindShortName(TELEMETRY_Type(), cmd.text.c_str());
+        if (!value) script_error(cmd.line, "not a value of this telemetry layout", cmd.text);
+        if (!TELEMETRY_StoreValue(value, cmd.value))
+            script_error(cmd.line, "telemetry value out of range", cmd.text);
+        return false;
+    }
     case Op::Power:
         drv.powering = true;
         EMU_PressPower();
         return true;
-    case Op::Close: fflush(stdout); EMU_Close(cmd.a);
+    case Op::Close: fflush(stdout); firmware_close(cmd.a);
     }
     return false;
 }
@@ -284,7 +309,7 @@ bool run_commands() {
         Command cmd;
         if (!next_command(cmd)) {
             fflush(stdout);
-            EMU_Close(false);
+            firmware_close(false);
         }
         if (execute(cmd)) {
             fflush(stdout);
@@ -304,8 +329,8 @@ void headless_busy_wait() {
     step_ms();
 }
 
-void headless_sleep() {
-    for (int slept = 0; slept < SLEEP_MS; slept++) {
+void headless_sleep(uint32_t max_ms) {
+    for (uint32_t slept = 0; slept < max_ms; slept++) {
         if (run_commands()) return;
         step_ms();
     }
@@ -318,7 +343,7 @@ void write_wav(const float *stereo, unsigned frames) {
 [[noreturn]] void headless_exit(int code) {
     fflush(stdout);
     if (drv.wav_open && !WAV_Close(&drv.wav)) {
-        fprintf(stderr, "cannot write %s\n", drv.wav.path);
+        fprintf(stderr, "cannot write %s\n", drv.wav.file.path);
         if (code == 0) code = HEADLESS_EXIT_SCRIPT_ERROR;
     }
     exit(code);
@@ -332,27 +357,17 @@ void text_drawn(int x, int y, const char *text) {
 bool start_tick() {
     return !drv.no_timer && VTIME_StartTick();
 }
-void nothing() {}
-void no_events(bool) {}
 
-const Target headless_target = {
-    .now_ms = VTIME_Now,
-    .unix_time = VTIME_UnixTime,
-    .start_tick = start_tick,
-    .schedule_changed = nothing,
-    .safe_point = nothing,
-    .busy_wait = headless_busy_wait,
-    .sleep = headless_sleep,
-    .process_events = no_events,
-    .open_window = nothing,
-    .show_lcd = nothing,
-    .text_drawn = text_drawn,
-    .usleep = VTIME_Usleep,
-    .audio_init = VTIME_AudioInit,
-    .audio_start = VTIME_AudioStart,
-    .audio_stop = VTIME_AudioStop,
-    .exit = headless_exit,
-};
+// Virtual time, with the script run whenever the firmware waits.
+Target headless_target() {
+    Target t = VTIME_Target();
+    t.start_tick = start_tick;
+    t.busy_wait = headless_busy_wait;
+    t.sleep = headless_sleep;
+    t.text_drawn = text_drawn;
+    t.exit = headless_exit;
+    return t;
+}
 
 } // namespace
 
@@ -360,7 +375,8 @@ bool HEADLESS_Install(const HeadlessOptions &options) {
     VTIME_Reset(START_MS, START_UNIX_TIME);
     char cwd[4096];
     drv.start_dir = getcwd(cwd, sizeof(cwd)) ? cwd : ".";
-    TARGET_Install(&headless_target);
+    static const Target target = headless_target();
+    TARGET_Install(&target);
     drv.no_timer = options.no_timer;
     if (!options.script || strcmp(options.script, "-") == 0) {
         drv.in = stdin;

@@ -1,7 +1,10 @@
 #include "platform/headless/virtual_time.h"
 
+#include <cstdlib>
+
 #include "platform/clock.h"
 #include "platform/sound.h"
+#include "platform/target.h"
 
 namespace {
 
@@ -86,3 +89,36 @@ bool VTIME_AudioPlaying() {
 }
 
 void VTIME_Usleep(uint32_t) {}
+
+namespace {
+void nothing() {}
+void no_events(bool) {}
+void no_text(int, int, const char *) {}
+void busy_wait() {
+    VTIME_Advance(1);
+}
+[[noreturn]] void plain_exit(int code) {
+    exit(code);
+}
+} // namespace
+
+Target VTIME_Target() {
+    return Target{
+        .now_ms = VTIME_Now,
+        .unix_time = VTIME_UnixTime,
+        .start_tick = VTIME_StartTick,
+        .schedule_changed = nothing,
+        .safe_point = nothing,
+        .busy_wait = busy_wait,
+        .sleep = VTIME_Advance,
+        .process_events = no_events,
+        .open_window = nothing,
+        .show_lcd = nothing,
+        .text_drawn = no_text,
+        .usleep = VTIME_Usleep,
+        .audio_init = VTIME_AudioInit,
+        .audio_start = VTIME_AudioStart,
+        .audio_stop = VTIME_AudioStop,
+        .exit = plain_exit,
+    };
+}

@@ -3,6 +3,8 @@
 // time, and every millisecond runs the tick and feeds the tone output.
 #include <cstdint>
 
+struct Target;
+
 // Sample frames of the tone output as time advances (silence between tones).
 typedef void (*AudioSink)(const float *stereo, unsigned frames);
 
@@ -17,3 +19,9 @@ bool VTIME_AudioStart();
 void VTIME_AudioStop();
 bool VTIME_AudioPlaying();
 void VTIME_Usleep(uint32_t microseconds);
+
+// A target on virtual time: busy-waits advance the clock by one millisecond,
+// sleeps by their whole length; no window, no text hook; the exit ends the
+// process. The headless driver and the tests start from it and replace
+// what they drive themselves.
+Target VTIME_Target();

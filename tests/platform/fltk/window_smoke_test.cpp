@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/headless/image_file.h"
+#include "platform/headless/png_file.h"
 #include "support/files.h"
 
 namespace {
@@ -70,11 +70,28 @@ void tap(Display *d, KeySym sym) {
     XFlush(d);
 }
 
+// A trim key as a user types it: Shift, the letter, both let go at once.
+void tap_shifted(Display *d, KeySym sym) {
+    KeyCode shift = XKeysymToKeycode(d, XK_Shift_L), code = XKeysymToKeycode(d, sym);
+    XTestFakeKeyEvent(d, shift, True, 0);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    XTestFakeKeyEvent(d, shift, False, 0);
+    XFlush(d);
+}
+
+// The first value of the trim's saved values.
+int saved_trim(const std::string &model) {
+    size_t at = model.find("[trim1]");
+    at = at == std::string::npos ? at : model.find("value=", at);
+    return at == std::string::npos ? 0 : atoi(model.c_str() + at + 6);
+}
+
 TEST(Window, StartsMovesReadoutsAndPowersOff) {
     Display *d = XOpenDisplay(nullptr);
     ASSERT_TRUE(d) << "no X display (run under xvfb-run)";
     TempDir dir;
-    std::filesystem::create_directories(dir.file("filesystem/zuve12"));
+    TEST_CopyShippedConfig(dir.path());
 
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -94,10 +111,11 @@ TEST(Window, StartsMovesReadoutsAndPowersOff) {
     XWarpPointer(d, None, w, 0, 0, 0, 0, 700, 400);
     XSync(d, False);
     // Read-out text areas: input n of the first column at (570, 5 + 20 (n - 1)),
-    // channel 1 at (530, 342). Once the sticks are at rest, the AUX2 knob
-    // shows the same 0.00 % as channel 1.
+    // channel n of the first four at (530, 342 + 20 (n - 1)). Once the sticks
+    // are at rest, the AUX2 knob shows the same 0.00 % as channel 2 (the
+    // shipped first model's aileron).
     auto input_readout = [&](int n) { return capture_rgb(d, w, 572, 7 + 20 * (n - 1), 44, 11); };
-    auto channel1 = [&] { return capture_rgb(d, w, 532, 344, 44, 11); };
+    auto channel2 = [&] { return capture_rgb(d, w, 532, 364, 44, 11); };
     auto has_text = [](const std::vector<uint8_t> &rgb) {
         for (uint8_t v : rgb)
             if (v < 64) return true;
@@ -105,13 +123,23 @@ TEST(Window, StartsMovesReadoutsAndPowersOff) {
     };
     EXPECT_TRUE(wait_until([&] {
         std::vector<uint8_t> knob = input_readout(5);
-        return has_text(knob) && knob == channel1();
+        return has_text(knob) && knob == channel2();
     })) << "the knobs never reached their rest position";
     std::vector<uint8_t> before = input_readout(3);
     tap(d, XK_e);
     EXPECT_TRUE(wait_until([&] { return input_readout(3) != before; }))
         << "the right stick's read-out did not move";
-    EXPECT_NE(input_readout(3), channel1());
+
+    // Trim taps at uneven moments, some right after a main-loop pass: each
+    // one must reach the firmware, as the saved trim shows after power-off.
+    constexpr int TAPS = 40;
+    unsigned seed = 12345;
+    for (int i = 0; i < TAPS; i++) {
+        seed = seed * 1103515245u + 12345u;
+        std::this_thread::sleep_for(std::chrono::milliseconds((seed >> 16) % 40));
+        tap_shifted(d, XK_q);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     std::vector<uint8_t> shot = capture_rgb(d, w, 0, 0, 800, 427);
     ASSERT_EQ(shot.size(), 800u * 427u * 3u);
@@ -124,6 +152,7 @@ TEST(Window, StartsMovesReadoutsAndPowersOff) {
     ASSERT_TRUE(ended) << "the power key did not end the process";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(saved_trim(TEST_ReadFile(dir.file("filesystem/zuve12/models/model1.ini"))), TAPS);
     EXPECT_EQ(TEST_ReadFile(dir.file("out.txt")), "");
     EXPECT_EQ(TEST_ReadFile(dir.file("err.txt")), "");
     XCloseDisplay(d);

@@ -176,7 +176,8 @@ TEST_F(Headless, WavHoldsEveryEmulatedMillisecond) {
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
-    uint32_t rate = (uint8_t)wav[24] | (uint8_t)wav[25] << 8 | (uint8_t)wav[26] << 16;
+    uint32_t rate = (uint32_t)(uint8_t)wav[24] | (uint32_t)(uint8_t)wav[25] << 8 |
+                    (uint32_t)(uint8_t)wav[26] << 16;
     EXPECT_EQ(rate, 44100u);
     // At least the second of the script, in whole 64-frame buffers of 16-bit mono.
     size_t frames = (wav.size() - 44) / 2;
@@ -196,6 +197,52 @@ TEST_F(Headless, BadOptions) {
     EXPECT_NE(system((base + "--frobnicate 2>/dev/null").c_str()), 0);
     EXPECT_NE(system((base + "--headless --script /no/such/file 2>/dev/null").c_str()), 0);
     EXPECT_NE(system((base + "-C /no/such/dir --headless 2>/dev/null </dev/null").c_str()), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Short trim presses through the driver, one every 301 ms so that each
+// starts one millisecond later in the 5 ms and 100 ms rhythms than the one
+// before, for 200 ms of phases and across the clock wrap: each moves the
+// shipped first model's throttle trim by exactly one step (10 on channel 1).
+TEST(HeadlessSweep, EveryShortTrimPressMovesTheTrimOneStep) {
+    struct Way {
+        const char *what;
+        std::string (*press)(bool up, int hold_ms);
+        int hold_ms;
+    };
+    auto key = [](bool up, int hold) {
+        const char *k = up ? "TRIMLV+" : "TRIMLV-";
+        return "press " + std::string(k) + "\nwait " + std::to_string(hold) + "\nrelease " + k +
+               "\nwait " + std::to_string(300 - hold) + "\n";
+    };
+    const Way ways[] = {
+        {"press 20 ms", key, 20},
+        {"press 50 ms", key, 50},
+        {"hostkey",
+         [](bool up, int) {
+             return std::string(up ? "hostkey shift+q\nwait 200\n" : "hostkey shift+a\nwait 200\n");
+         },
+         0},
+    };
+    TempDir dir;
+    TEST_CopyShippedConfig(dir.path());
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        std::string script = "wait 1000\nprint channels\n";
+        for (int k = 0; k < 200; k++)
+            script += "wait 1\n" + way.press(k % 2 == 0, way.hold_ms) + "print channels\n";
+        RunResult r = TEST_RunHeadless(dir.path(), script);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        long before = values_of(r.out, "channels")[0];
+        for (int k = 0; k < 200; k++) {
+            long now = values_of(r.out, "channels", k + 1)[0];
+            EXPECT_EQ(now - before, k % 2 == 0 ? 10 : -10) << "press " << k;
+            before = now;
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/fltk/host_tick.h"
+#include "platform/host_tick/host_tick.h"
 
 #include <atomic>
 #include <chrono>

@@ -12,15 +12,7 @@
 #include "pages/pages.h"
 #include "platform/lcd.h"
 #include "protocol/protocol.h"
-#include "services/datalog.h"
-#include "services/telemetry.h"
 #include "services/timer.h"
-
-// services
-void TELEMETRY_Alarm() {}
-void DATALOG_Init() {}
-void DATALOG_Update() {}
-void DATALOG_UpdateState() {}
 
 // mixer/mixer_standard, mixer/remap_channels
 void STDMIXER_Preset() {}
@@ -48,6 +40,10 @@ void PAGE_Init() {}
 void PAGE_Event() {}
 void PAGE_Test() {}
 void PAGE_ShowLowBattDialog() {}
+void PAGE_ShowTelemetryAlarm() {}
+bool PAGE_IsModal() {
+    return false;
+}
 
 // protocol/protocol
 void PROTOCOL_InitModules() {}
@@ -55,6 +51,11 @@ void PROTOCOL_CheckDialogs() {}
 void PROTOCOL_Load() {}
 void PROTOCOL_DeInit() {}
 uint8_t proto_state;
+// No protocol is loaded: telemetry counts as not supported.
+int PROTOCOL_GetTelemetryState() {
+    return -1;
+}
+void PROTOCOL_ResetTelemetry() {}
 int PROTOCOL_WaitingForSafe() {
     return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "platform/fltk/host_tick.h"
+#include "platform/host_tick/host_tick.h"
 #include "platform/target.h"
 #include "support/virtual_target.h"
 

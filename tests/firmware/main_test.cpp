@@ -4,7 +4,11 @@
 #include "config/tx.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
-#include "platform/main.h"
+#include "platform/emulator.h"
+#include "firmware/battery.h"
+#include "firmware/main.h"
+#include "firmware/touch.h"
+#include "services/dimmer.h"
 #include "platform/stubs.h"
 #include "support/virtual_target.h"
 
@@ -18,7 +22,7 @@ protected:
         Transmitter.batt_alarm = 4000;
         Transmitter.batt_critical = 3500;
         Transmitter.batt_warning_interval = 30;
-        EMU_Reset();
+        CHAN_ResetControls();
         EMU_SetBatteryVoltage(5000);
         BATTERY_Check();
         TOUCH_Track(false, CLOCK_getms());

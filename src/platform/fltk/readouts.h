@@ -1,0 +1,10 @@
+#pragma once
+// The window's read-outs: inputs 1...31, then output channels 1...12.
+#include <cstddef>
+
+#include "platform/channels.h"
+
+enum { NUM_READOUT_CHANNELS = 12, NUM_READOUTS = NUM_INPUTS + NUM_READOUT_CHANNELS };
+
+void READOUT_Label(int n, char *buf, size_t len);
+void READOUT_Value(int n, char *buf, size_t len);
