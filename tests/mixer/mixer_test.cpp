@@ -103,12 +103,15 @@ TEST_F(MixerTest, SourceSwitchAndTrimOfOneMixer) {
         {INP_AILERON, INP_GEAR1, false, 777}, // switch off: unchanged
         {INP_AILERON, 0x80 | INP_GEAR1, false, 3000},
         {INP_AILERON, INP_GEAR0, false, 3000},
+        {INP_AILERON, INP_ELEVATOR, false, 777}, // centred: not above zero
+        {INP_AILERON, 0x80 | INP_ELEVATOR, false, 777},
         {0, 0, false, 777},               // unused
         {NUM_SOURCES + 1, 0, false, 777}, // no such source
         {INP_AILERON, NUM_SOURCES + 5, false, 777},
     };
     raw()[INP_GEAR0] = 10000;
     raw()[INP_GEAR1] = -10000;
+    raw()[INP_ELEVATOR] = 0;
     for (const auto &c : cases) {
         MixerEntry m = make_mixer(c.src, CH(2));
         m.usetrim = c.usetrim;
