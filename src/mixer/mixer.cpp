@@ -28,9 +28,9 @@ constexpr int32_t BEEP_RESET_DISTANCE = 100, BEEP_NEAR = 10;
 // cycles when no active mixer writes them.
 int32_t raw[NUM_SOURCES + 1];
 
-// The tick must never evaluate a half-written mixer list: while the main
-// thread copies a new list over the old one the tick skips its cycle, and
-// the outputs stay as they were for those 5 ms.
+// The tick must never evaluate a half-written mixer list or half-prepared
+// slot: while the main thread writes them the tick skips its cycle, and the
+// outputs stay as they were for those 5 ms.
 std::atomic<bool> mixers_publishing;
 // A beep mixer crossed its level; the main loop plays the tone, since the
 // tick may have stopped the main thread inside the audio library.
@@ -75,7 +75,9 @@ bool is_cyclic(uint8_t kind) {
     return kind >= MIXERTEMPLATE_CYC1 && kind <= MIXERTEMPLATE_CYC3;
 }
 
-// As for the trims' slot map: marked built only once whole.
+// The tick may interrupt a search on the main thread and search itself: the
+// list is marked built only once whole, and both sides copy in a whole list
+// found from the same templates, so either leaves the same.
 [[gnu::noinline, gnu::cold]] void find_cyclic_outputs() {
     CyclicOutputs found{};
     memcpy(found.templates, Model.templates, sizeof(found.templates));
@@ -209,7 +211,7 @@ bool keeps_mixers(unsigned channel) {
     return channel < NUM_CHANNELS && kind >= MIXERTEMPLATE_SIMPLE && kind <= MIXERTEMPLATE_COMPLEX;
 }
 
-// Changes what the tick evaluates: the mixer list and its prepared curves.
+// Changes what the tick evaluates: the mixer list and its prepared slots.
 // The work must stay between the two flag changes, while the tick skips its
 // cycle. The tick interrupts the main thread as an interrupt would (it never
 // runs beside it), so keeping the compiler from moving the work is all that
