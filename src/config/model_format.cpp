@@ -13,8 +13,6 @@ uint32_t crc32;
 uint8_t auto_map;
 uint8_t seen_res;
 int current_mixer;
-KeptOption kept_options[NUM_PROTO_OPTS];
-unsigned num_kept_options;
 
 bool plain_equal(const char *a, const char *b) {
     return strcasecmp(a, b) == 0;
@@ -98,6 +96,5 @@ int read_file(const char *path, IniHandler handler) {
     current_mixer = -1;
     return CONFIG_IniParse(path, handler, nullptr);
 }
-
 
 } // namespace model_file

@@ -71,15 +71,6 @@ extern uint8_t auto_map;  // the file read last asks for channel remapping
 extern uint8_t seen_res;  // the layout section kind met first in the file
 extern int current_mixer; // slot of the mixer started last in the file, -1: none
 
-// The protocol's option list is not known here yet, so its options are kept
-// as the file gave them and written back unchanged.
-struct KeptOption {
-    char key[24];
-    char value[24];
-};
-extern KeptOption kept_options[NUM_PROTO_OPTS];
-extern unsigned num_kept_options;
-
 // Case-insensitive; lenient_equal also lets a space match an underscore.
 bool plain_equal(const char *a, const char *b);
 bool lenient_equal(const char *a, const char *b);

@@ -40,22 +40,19 @@ void PAGE_Init() {}
 void PAGE_Event() {}
 void PAGE_Test() {}
 void PAGE_ShowLowBattDialog() {}
+// The protocol's dialogs show nothing yet. The safety check still confirms
+// itself once the controls are safe, as the dialog does, so that the
+// protocol starts.
+void PAGE_ShowSafetyDialog() {
+    if (PROTOCOL_CheckSafe().none()) PROTOCOL_Init(1);
+}
+void PAGE_ShowBindingDialog(int) {}
+void PAGE_CloseBindingDialog() {}
+void PAGE_ShowModuleDialog(const char *const *) {}
+int PAGE_DialogVisible() {
+    return 0;
+}
 void PAGE_ShowTelemetryAlarm() {}
 bool PAGE_IsModal() {
     return false;
-}
-
-// protocol/protocol
-void PROTOCOL_InitModules() {}
-void PROTOCOL_CheckDialogs() {}
-void PROTOCOL_Load() {}
-void PROTOCOL_DeInit() {}
-uint8_t proto_state;
-// No protocol is loaded: telemetry counts as not supported.
-int PROTOCOL_GetTelemetryState() {
-    return -1;
-}
-void PROTOCOL_ResetTelemetry() {}
-int PROTOCOL_WaitingForSafe() {
-    return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);
 }

@@ -13,3 +13,12 @@ void PAGE_ShowTelemetryAlarm();
 bool PAGE_IsModal();
 // The translated name of a page; empty for numbers past the last page.
 const char *PAGE_GetName(unsigned page);
+
+// The standard dialogs the protocol framework opens.
+void PAGE_ShowSafetyDialog();
+// With update_only, only an open binding dialog is refreshed.
+void PAGE_ShowBindingDialog(int update_only);
+void PAGE_CloseBindingDialog();
+// One name per module number, null for the modules that answered.
+void PAGE_ShowModuleDialog(const char *const *missing);
+int PAGE_DialogVisible();

@@ -13,11 +13,7 @@
 #include "platform/misc.h"
 #include "platform/printf.h"
 #include "platform/sound.h"
-
-// The protocol framework's telemetry answers (-1 none or not supported,
-// 0 turned off, 1 on) and its reset of the received values.
-int PROTOCOL_GetTelemetryState();
-void PROTOCOL_ResetTelemetry();
+#include "protocol/protocol.h"
 
 TelemetryRecord Telemetry;
 void (*TELEMETRY_PlayTune)(enum Music music) = MUSIC_Play;

@@ -136,11 +136,6 @@ int64_t unix_time() {
 }
 void no_text(int, int, const char *) {}
 
-void host_usleep(uint32_t microseconds) {
-    timespec ts{(time_t)(microseconds / 1000000), (long)(microseconds % 1000000) * 1000};
-    nanosleep(&ts, nullptr);
-}
-
 [[noreturn]] void window_exit(int code) {
     HOSTTICK_Stop();
     AUDIO_Shutdown();
@@ -157,7 +152,7 @@ Target window_target() {
     t.open_window = open_window;
     t.show_lcd = show_lcd;
     t.text_drawn = no_text;
-    t.usleep = host_usleep;
+    t.usleep = HOSTTICK_BusyWaitUs;
     t.audio_init = AUDIO_Init;
     t.audio_start = AUDIO_Start;
     t.audio_stop = AUDIO_Stop;

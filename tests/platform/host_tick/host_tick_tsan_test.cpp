@@ -87,4 +87,21 @@ TEST(HostTick, CallbacksTakeTheLockWhileTheMainThreadWaits) {
     EXPECT_EQ(overlaps, 0);
 }
 
+uint16_t waiting_cb() {
+    HOSTTICK_BusyWaitUs(200); // a chip delay inside tick work: it only waits
+    protocol_calls++;
+    return 1;
+}
+
+TEST(HostTick, ChipDelaysOnTheMainThreadLetTicksRun) {
+    TARGET_Install(&realtime_target);
+    CLOCK_Init();
+    protocol_calls = 0;
+    CLOCK_StartTimer(1, waiting_cb);
+    HOSTTICK_BusyWaitUs(30000); // as a long chip initialisation does
+    int during_wait = protocol_calls;
+    HOSTTICK_Stop();
+    EXPECT_GT(during_wait, 5);
+}
+
 } // namespace
