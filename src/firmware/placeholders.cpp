@@ -4,13 +4,11 @@
 #include "config/tx.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
-#include "gui/gui.h"
 #include "mixer/mixer.h"
 #include "mixer/mixer_standard.h"
 #include "mixer/remap_channels.h"
 #include "mixer/trim.h"
 #include "pages/pages.h"
-#include "platform/lcd.h"
 #include "protocol/protocol.h"
 #include "services/timer.h"
 
@@ -18,22 +16,6 @@
 void STDMIXER_Preset() {}
 void STDMIXER_SetChannelOrderByProtocol() {}
 void RemapChannelsForProtocol(const uint8_t *) {}
-
-// gui/gui
-void GUI_HandleButtons(int) {}
-// With no screen objects yet, a full redraw paints only the background.
-void GUI_DrawScreen() {
-    FullRedraw = 2;
-    GUI_DrawBackground(0, 0, LCD_WIDTH, LCD_HEIGHT);
-    FullRedraw = 0;
-    LCD_ForceUpdate();
-}
-void GUI_RefreshScreen() {
-    LCD_ForceUpdate();
-}
-void GUI_CheckTouch(TouchPoint, int) {}
-void GUI_TouchRelease() {}
-void GUI_HandleInput(int, int) {}
 
 // pages/pages
 void PAGE_Init() {}
