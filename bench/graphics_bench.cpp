@@ -1,20 +1,27 @@
 // Drawing costs against the physical floor, a memset of the frame buffer:
-// a full-screen clear, a screen of text in the normal font, and the
-// full-screen background image.
+// a full-screen clear and filled rectangle (pixel runs), a screen of text in
+// the normal font, the full-screen background image, and a full redraw of
+// the golden suite's widget page (labels, selectors, buttons, bar graphs, an
+// x-y graph) in the shipped theme. Each benchmark reports its time as a
+// ratio to the memset floor measured in the same run ("floor" counter).
 //
 // Instructions per call: each benchmark calls one function per iteration
-// (memset_frame, LCD_Clear, print_screen, LCD_DrawImageFromFile); run it
+// (memset_frame, LCD_Clear, print_screen, LCD_DrawImageFromFile, redraw_page); run it
 // under callgrind with collection limited to that function, e.g.
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='print_screen*'
 //   build/bench/graphics_bench --benchmark_filter=Text --benchmark_min_time=20x
 // (one command line) and divide the instructions by the calls made.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
+#include "config/display.h"
+#include "golden/test_page.h"
 #include "graphics/lcd_gfx.h"
 #include "graphics/lcd_string.h"
+#include "gui/gui.h"
 #include "platform/lcd.h"
 #include "support/virtual_target.h"
 
@@ -40,39 +47,82 @@ void enter_config() {
     for (int line = 0; line < TEXT_LINES; line++) LCD_PrintStringXY(2, line * LINE_STEP, TEXT_LINE);
 }
 
+// The floor in nanoseconds, measured again for each benchmark (the machine
+// is shared: its load changes from one to the next).
+double floor_ns() {
+    constexpr int RUNS = 2000;
+    memset_frame(0); // warm
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < RUNS; i++) memset_frame(i & 0xFF);
+    std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
+    return d.count() / RUNS;
+}
+
+// Times state's iterations itself, so that the ratio to the floor can be
+// reported beside the time.
+template <typename F> void against_floor(benchmark::State &state, F draw) {
+    double floor = floor_ns(), total = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        draw();
+        std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
+        total += d.count();
+    }
+    state.counters["floor"] = total / (double)state.iterations() / floor;
+}
+
 void BM_MemsetFrameBuffer(benchmark::State &state) {
     enter_config();
     int v = 0;
-    for (auto _ : state) memset_frame(++v & 0xFF);
+    against_floor(state, [&] { memset_frame(++v & 0xFF); });
 }
 BENCHMARK(BM_MemsetFrameBuffer);
 
 void BM_Clear(benchmark::State &state) {
     enter_config();
     uint16_t color = 0;
-    for (auto _ : state) LCD_Clear(color += 0x0841);
+    against_floor(state, [&] { LCD_Clear(color += 0x0841); });
 }
 BENCHMARK(BM_Clear);
+
+void BM_FilledRectangle(benchmark::State &state) {
+    enter_config();
+    uint16_t color = 0;
+    against_floor(state, [&] { LCD_FillRect(0, 0, LCD_WIDTH, LCD_HEIGHT, color += 0x0841); });
+}
+BENCHMARK(BM_FilledRectangle);
 
 void BM_ScreenOfText(benchmark::State &state) {
     enter_config();
     LCD_SetFont(FONT_GetFromString("normal"));
     LCD_SetFontColor(0xFFFF);
     if (!LCD_GetFont()) state.SkipWithError("no normal font");
-    size_t chars = 0;
-    for (auto _ : state) {
-        print_screen();
-        chars += TEXT_LINES * strlen(TEXT_LINE);
-    }
-    state.counters["chars"] = benchmark::Counter((double)chars, benchmark::Counter::kIsRate);
+    against_floor(state, print_screen);
+    state.counters["chars"] =
+        benchmark::Counter((double)state.iterations() * TEXT_LINES * (double)strlen(TEXT_LINE),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScreenOfText);
 
 void BM_FullScreenImage(benchmark::State &state) {
     enter_config();
-    for (auto _ : state) LCD_DrawImageFromFile(0, 0, "media/zuve12.bmp");
+    against_floor(state, [] { LCD_DrawImageFromFile(0, 0, "media/zuve12.bmp"); });
 }
 BENCHMARK(BM_FullScreenImage);
+
+[[gnu::noinline]] void redraw_page() {
+    FullRedraw = 2;
+    _GUI_RefreshScreen(nullptr);
+}
+
+void BM_FullRedrawOfTheWidgetPage(benchmark::State &state) {
+    enter_config();
+    CONFIG_ReadDisplay();
+    TEST_ShowWidgetPage();
+    against_floor(state, redraw_page);
+    GUI_RemoveAllObjects();
+}
+BENCHMARK(BM_FullRedrawOfTheWidgetPage);
 
 } // namespace
 

@@ -14,8 +14,6 @@ uint8_t auto_map;
 uint8_t seen_res;
 int current_mixer;
 int kept_model = -1;
-KeptOption kept_options[NUM_PROTO_OPTS];
-unsigned num_kept_options;
 
 bool plain_equal(const char *a, const char *b) {
     return strcasecmp(a, b) == 0;

@@ -74,15 +74,6 @@ extern int current_mixer; // slot of the mixer started last in the file, -1: non
 // (-1: none): its file is kept as it is, never written over in this run.
 extern int kept_model;
 
-// The protocol's option list is not known here yet, so its options are kept
-// as the file gave them and written back unchanged.
-struct KeptOption {
-    char key[24];
-    char value[24];
-};
-extern KeptOption kept_options[NUM_PROTO_OPTS];
-extern unsigned num_kept_options;
-
 // Case-insensitive; lenient_equal also lets a space match an underscore.
 bool plain_equal(const char *a, const char *b);
 bool lenient_equal(const char *a, const char *b);

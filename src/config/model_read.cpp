@@ -15,6 +15,7 @@
 #include "pages/main_layout.h"
 #include "platform/misc.h"
 #include "platform/stubs.h"
+#include "protocol/options.h"
 #include "services/datalog.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
@@ -48,11 +49,11 @@ int top_key(const char *key, const char *value) {
 
 int radio_key(const char *key, const char *value) {
     if (plain_equal(key, "protocol")) {
-        int protocol = find_word(value, ProtocolNames);
+        int protocol = find_name(value, 0, PROTOCOL_COUNT, PROTOCOL_Name);
         if (protocol >= 0) {
             Model.protocol = (uint32_t)protocol;
             // Options belong to their protocol.
-            num_kept_options = 0;
+            memset(Model.proto_opts, 0, sizeof(Model.proto_opts));
             PROTOCOL_Load();
         }
         return 1;
@@ -63,19 +64,6 @@ int radio_key(const char *key, const char *value) {
         return 1;
     }
     return row_key(radio_rows, &Model, key, value);
-}
-
-int protocol_option_key(const char *key, const char *value) {
-    unsigned i = 0;
-    while (i < num_kept_options && !lenient_equal(kept_options[i].key, key)) i++;
-    if (i == NUM_PROTO_OPTS) return 0;
-    KeptOption option;
-    if (strlcpy(option.key, key, sizeof(option.key)) >= sizeof(option.key) ||
-        strlcpy(option.value, value, sizeof(option.value)) >= sizeof(option.value))
-        return 0;
-    kept_options[i] = option;
-    num_kept_options = std::max(num_kept_options, i + 1);
-    return 1;
 }
 
 // A template kind by name; an unknown name leaves the channel as it was.
@@ -285,7 +273,7 @@ struct NamedSection {
     int (*handle)(const char *key, const char *value);
 };
 constexpr NamedSection named_sections[] = {
-    {SECTION_RADIO, false, radio_key},  {SECTION_PROTO_OPTS, false, protocol_option_key},
+    {SECTION_RADIO, false, radio_key},  {SECTION_PROTO_OPTS, false, PROTOCOL_ReadOption},
     {SECTION_MIXER, true, mixer_key},   {SECTION_PPMIN, false, ppmin_key},
     {SECTION_SWASH, false, swash_key},  {SECTION_DATALOG, false, datalog_key},
     {SECTION_SAFETY, true, safety_key},
@@ -363,13 +351,15 @@ int CONFIG_ReadModel(int number) {
     Transmitter.current_model = (uint8_t)number;
     MIXER_ClearModel();
     auto_map = 0;
-    num_kept_options = 0;
     char path[PATH_LEN];
     model_path(path, sizeof(path), number);
     IniOutcome outcome;
     read_file(path, model_handler, &outcome);
     kept_model = outcome.unusable ? number : -1;
     if (outcome.unusable) CONFIG_ReportKeptFile(path, outcome);
+    // More channels than the protocol carries never reach it.
+    if (Model.num_channels > PROTOCOL_NumChannels())
+        Model.num_channels = (uint8_t)PROTOCOL_NumChannels();
     if (ELEM_IsEmpty(Model.layout.elem[0])) default_layout();
     if (!PROTOCOL_HasPowerAmp(Model.protocol)) Model.tx_power = POWER_WITHOUT_AMPLIFIER;
     MIXER_SetMixers(nullptr, 0);

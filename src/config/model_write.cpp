@@ -7,6 +7,7 @@
 #include "config/tx.h"
 #include "mixer/curves.h"
 #include "mixer/mixer_standard.h"
+#include "protocol/options.h"
 #include "services/datalog.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
@@ -28,18 +29,21 @@ void write_top(Writer &w) {
 
 void write_radio(Writer &w) {
     w.section(SECTION_RADIO);
-    w.text("protocol", Model.protocol < PROTOCOL_COUNT ? ProtocolNames[Model.protocol] : nullptr);
+    w.text("protocol", Model.protocol < PROTOCOL_COUNT ? PROTOCOL_Name(Model.protocol) : nullptr);
     w.rows(radio_rows, &Model);
     w.text("tx_power", word_of(tx_powers, Model.tx_power));
     w.blank();
 }
 
 void write_protocol_options(Writer &w) {
-    if (!num_kept_options) return;
-    w.section(SECTION_PROTO_OPTS);
-    for (unsigned i = 0; i < num_kept_options; i++)
-        w.text(kept_options[i].key, kept_options[i].value);
-    w.blank();
+    const char *key;
+    char value[NAME_LEN];
+    unsigned i = 0;
+    for (; PROTOCOL_OptionText(i, &key, value, sizeof(value)); i++) {
+        if (i == 0) w.section(SECTION_PROTO_OPTS);
+        w.text(key, value);
+    }
+    if (i) w.blank();
 }
 
 void write_mixer(Writer &w, const MixerEntry &m) {

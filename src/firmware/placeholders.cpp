@@ -4,44 +4,18 @@
 #include "config/tx.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
-#include "gui/gui.h"
 #include "mixer/mixer.h"
 #include "mixer/mixer_standard.h"
 #include "mixer/remap_channels.h"
 #include "mixer/trim.h"
 #include "pages/pages.h"
-#include "platform/lcd.h"
 #include "protocol/protocol.h"
-#include "services/datalog.h"
-#include "services/telemetry.h"
 #include "services/timer.h"
-
-// services
-void TELEMETRY_Alarm() {}
-void DATALOG_Init() {}
-void DATALOG_Update() {}
-void DATALOG_UpdateState() {}
 
 // mixer/mixer_standard, mixer/remap_channels
 void STDMIXER_Preset() {}
 void STDMIXER_SetChannelOrderByProtocol() {}
 void RemapChannelsForProtocol(const uint8_t *) {}
-
-// gui/gui
-void GUI_HandleButtons(int) {}
-// With no screen objects yet, a full redraw paints only the background.
-void GUI_DrawScreen() {
-    FullRedraw = 2;
-    GUI_DrawBackground(0, 0, LCD_WIDTH, LCD_HEIGHT);
-    FullRedraw = 0;
-    LCD_ForceUpdate();
-}
-void GUI_RefreshScreen() {
-    LCD_ForceUpdate();
-}
-void GUI_CheckTouch(TouchPoint, int) {}
-void GUI_TouchRelease() {}
-void GUI_HandleInput(int, int) {}
 
 // pages/pages
 void PAGE_Init() {}
@@ -50,13 +24,19 @@ void PAGE_Test() {}
 void PAGE_ShowLowBattDialog() {}
 // File problems reach standard error already; the dialog comes with the dialogs.
 void PAGE_ShowWarning(const char *, const char *) {}
-
-// protocol/protocol
-void PROTOCOL_InitModules() {}
-void PROTOCOL_CheckDialogs() {}
-void PROTOCOL_Load() {}
-void PROTOCOL_DeInit() {}
-uint8_t proto_state;
-int PROTOCOL_WaitingForSafe() {
-    return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);
+// The protocol's dialogs show nothing yet. The safety check still confirms
+// itself once the controls are safe, as the dialog does, so that the
+// protocol starts.
+void PAGE_ShowSafetyDialog() {
+    if (PROTOCOL_CheckSafe().none()) PROTOCOL_Init(1);
+}
+void PAGE_ShowBindingDialog(int) {}
+void PAGE_CloseBindingDialog() {}
+void PAGE_ShowModuleDialog(const char *const *) {}
+int PAGE_DialogVisible() {
+    return 0;
+}
+void PAGE_ShowTelemetryAlarm() {}
+bool PAGE_IsModal() {
+    return false;
 }

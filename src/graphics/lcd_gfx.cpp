@@ -1,6 +1,7 @@
 #include "graphics/lcd_gfx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -37,7 +38,7 @@ bool clip_span(i64 *start, i64 *len, int limit) {
 void fill_window(i64 x, i64 y, i64 w, i64 h, uint16_t color) {
     if (!clip_span(&x, &w, LCD_WIDTH) || !clip_span(&y, &h, LCD_HEIGHT)) return;
     LCD_DrawStart((uint16_t)x, (uint16_t)y, (uint16_t)(x + w - 1), (uint16_t)(y + h - 1), 0);
-    for (i64 n = w * h; n > 0; n--) LCD_DrawPixel(color);
+    LCD_DrawPixelRun(color, (unsigned)(w * h));
     LCD_DrawStop();
 }
 
@@ -314,10 +315,8 @@ void LCD_Clear(uint16_t color) {
 }
 
 void LCD_DrawRLE(const uint8_t *data, int length, uint16_t color) {
-    for (int i = 0; i < length; i++) {
-        uint16_t c = (data[i] & 0x80) ? color : 0;
-        for (int n = data[i] & 0x7F; n > 0; n--) LCD_DrawPixel(c);
-    }
+    for (int i = 0; i < length; i++)
+        LCD_DrawPixelRun((data[i] & 0x80) ? color : 0, data[i] & 0x7Fu);
 }
 
 void LCD_DrawUSBLogo(int lcd_width, int lcd_height) {
@@ -352,7 +351,8 @@ uint32_t le32(const uint8_t *p) {
     return p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
-// Images are read unbuffered: one read per window row, seeks over the rest.
+// Images are read unbuffered: the window's rows go straight into one
+// static buffer, several rows a read.
 FILE *open_image(const char *path) {
     FILE *fh = fopen(path, "rb");
     if (fh) setvbuf(fh, nullptr, _IONBF, 0);
@@ -416,46 +416,54 @@ bool clip_window(Window *win) {
     return true;
 }
 
-// ARGB1555 rows: transparent pixels are skipped, so the first opaque pixel
-// after a gap is placed explicitly, and so is the first of a row after a
-// row with a gap (placing moves the window's left column).
-void stream_transparent_row(const uint8_t *row, const Window &win, i64 r, bool *place_next_row) {
-    bool place = *place_next_row, gap = false;
-    for (i64 c = 0; c < win.w; c++) {
-        uint16_t p = (uint16_t)le16(row + 2 * c);
-        if (!(p & ARGB_OPAQUE)) {
-            place = gap = true;
+// Rows are read several at a time into this buffer (one system call for
+// up to a whole screen of rows); it holds at least one row of the widest
+// window, 480 pixels.
+constexpr size_t READ_BUFFER_PIXELS = 64 * 1024;
+uint16_t read_buffer[READ_BUFFER_PIXELS];
+
+// The file's little-endian pixels are used as read.
+static_assert(std::endian::native == std::endian::little);
+
+// ARGB1555: pixels with bit 15 clear are skipped; each opaque run is placed
+// where it starts and streamed as one row.
+void stream_transparent_row(const uint16_t *row, const Window &win, i64 r) {
+    uint16_t colors[LCD_WIDTH];
+    uint16_t y = (uint16_t)(win.y + win.h - 1 - r);
+    for (i64 c = 0; c < win.w;) {
+        if (!(row[c] & ARGB_OPAQUE)) {
+            c++;
             continue;
         }
-        uint16_t color = (uint16_t)(((p & 0x7FE0) << 1) | (p & 0x001F));
-        if (place) {
-            LCD_DrawPixelXY((uint16_t)(win.x + c), (uint16_t)(win.y + win.h - 1 - r), color);
-            place = false;
-        } else {
-            LCD_DrawPixel(color);
-        }
+        i64 start = c;
+        for (; c < win.w && (row[c] & ARGB_OPAQUE); c++)
+            colors[c - start] = (uint16_t)(((row[c] & 0x7FE0) << 1) | (row[c] & 0x001F));
+        LCD_DrawPixelXY((uint16_t)(win.x + start), y, colors[0]);
+        LCD_DrawPixelRow(colors + 1, (unsigned)(c - start - 1));
     }
-    *place_next_row = gap;
 }
 
 void stream_rows(FILE *fh, const BmpInfo &bmp, const Window &win) {
-    i64 stride = ((i64)bmp.width * 2 + 3) & ~(i64)3;
-    i64 first = (i64)bmp.data_offset + (bmp.height - win.y_off - win.h) * stride + win.x_off * 2;
+    size_t stride = ((size_t)bmp.width + 1) & ~(size_t)1; // in pixels
+    i64 first =
+        (i64)bmp.data_offset + ((bmp.height - win.y_off - win.h) * (i64)stride + win.x_off) * 2;
     if (fseeko(fh, (off_t)first, SEEK_SET) != 0) return;
-    uint8_t row[LCD_WIDTH * 2];
-    size_t row_bytes = (size_t)win.w * 2;
-    bool place_next_row = false;
+    size_t row = (size_t)win.w, per_read = (READ_BUFFER_PIXELS - row) / stride + 1;
     LCD_DrawStart((uint16_t)win.x, (uint16_t)win.y, (uint16_t)(win.x + win.w - 1),
                   (uint16_t)(win.y + win.h - 1), 1);
-    for (i64 r = 0; r < win.h; r++) {
-        if (fread(row, 1, row_bytes, fh) != row_bytes) break;
-        if (bmp.format == PixelFormat::Argb1555) {
-            stream_transparent_row(row, win, r, &place_next_row);
-        } else {
-            for (size_t i = 0; i < row_bytes; i += 2) LCD_DrawPixel((uint16_t)le16(row + i));
+    for (i64 r = 0; r < win.h;) {
+        size_t rows = std::min(per_read, (size_t)(win.h - r));
+        size_t span = (rows - 1) * stride + row;
+        size_t got = fread(read_buffer, 2, span, fh);
+        size_t whole = got >= row ? (got - row) / stride + 1 : 0;
+        for (size_t i = 0; i < std::min(rows, whole); i++, r++) {
+            const uint16_t *pixels = read_buffer + i * stride;
+            if (bmp.format == PixelFormat::Argb1555)
+                stream_transparent_row(pixels, win, r);
+            else
+                LCD_DrawPixelRow(pixels, (unsigned)row);
         }
-        if (r + 1 < win.h && stride > (i64)row_bytes &&
-            fseeko(fh, (off_t)(stride - (i64)row_bytes), SEEK_CUR) != 0)
+        if (got < span || (r < win.h && fseeko(fh, (off_t)((stride - row) * 2), SEEK_CUR) != 0))
             break;
     }
     LCD_DrawStop();

@@ -1,5 +1,7 @@
 #include "graphics/lcd_string.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -174,36 +176,64 @@ bool get_char_range(uint32_t c, uint32_t *start, uint32_t *end) {
     return *end >= *start;
 }
 
-unsigned get_width(uint32_t c) {
-    uint32_t start, end;
-    return get_char_range(c, &start, &end) ? (end - start) / bytes_per_column() : 0;
-}
+// One glyph: its columns as far as they fit the buffer, and the width by
+// which it advances the cursor.
+struct Glyph {
+    const uint8_t *columns;
+    unsigned drawn, width;
+};
 
-// The glyph's columns in the buffer; a glyph longer than the buffer keeps
-// only the whole columns that fit.
-const uint8_t *char_offset(uint32_t c, unsigned *width) {
-    *width = 0;
+// The glyph of c, its range looked up once; an unreadable glyph has no
+// columns. Cached fonts are read in place (their offsets were checked
+// against the file when it was opened).
+Glyph get_glyph(uint32_t c) {
     uint32_t start, end;
-    if (!get_char_range(c, &start, &end)) return nullptr;
+    if (!get_char_range(c, &start, &end)) return {nullptr, 0, 0};
     unsigned b = bytes_per_column();
     uint32_t len = end - start, fits = GLYPH_BUFFER / b * b;
     if (len > fits) len = fits;
-    if (!read_at(start, cur_str.glyph, len)) return nullptr;
-    *width = len / b;
-    return cur_str.glyph;
+    Glyph g{nullptr, len / b, (end - start) / b};
+    if (cur_str.cached)
+        g.columns = font_cache + start;
+    else if (read_at(start, cur_str.glyph, len))
+        g.columns = cur_str.glyph;
+    return g;
 }
 
-void draw_glyph(int x, int y, uint32_t c) {
-    unsigned width;
-    const uint8_t *column = char_offset(c, &width);
-    if (!column || width == 0) return;
-    unsigned b = bytes_per_column();
-    LCD_DrawStartClipped(x, y, x + (int)width - 1, y + cur_str.height - 1, 0);
-    for (unsigned i = 0; i < width; i++, column += b)
-        for (unsigned j = 0; j < cur_str.height; j++)
-            if (column[j / 8] & (1 << (j % 8)))
-                LCD_PlotPixel(x + (int)i, y + (int)j, cur_str.font_color);
+unsigned get_width(uint32_t c) {
+    return get_glyph(c).width;
+}
+
+// Draws the glyph with its top-left corner at x, y and returns its width.
+unsigned draw_glyph(int x, int y, uint32_t c) {
+    Glyph g = get_glyph(c);
+    if (!g.columns || g.drawn == 0) return g.width;
+    // Only the part of the glyph on the screen is walked.
+    int64_t b = bytes_per_column(), x0 = std::max<int64_t>(0, -(int64_t)x),
+            x1 = std::min<int64_t>(g.drawn, (int64_t)LCD_WIDTH - x),
+            y0 = std::max<int64_t>(0, -(int64_t)y),
+            y1 = std::min<int64_t>(cur_str.height, (int64_t)LCD_HEIGHT - y);
+    if (x0 >= x1 || y0 >= y1) return g.width;
+    LCD_DrawStart((uint16_t)(x + x0), (uint16_t)(y + y0), (uint16_t)(x + x1 - 1),
+                  (uint16_t)(y + y1 - 1), 0);
+    // Set bits of each column byte, found one by one; rows off the screen
+    // are masked off the first and last byte.
+    Rgb ink = LCD_Expand(cur_str.font_color);
+    int first = (int)y0 / 8, last = ((int)y1 - 1) / 8;
+    unsigned first_mask = 0xFFu << (y0 - first * 8), last_mask = 0xFFu >> (last * 8 + 8 - y1);
+    for (int64_t i = x0; i < x1; i++) {
+        const uint8_t *column = g.columns + i * b;
+        for (int k = first; k <= last; k++) {
+            unsigned bits = column[k];
+            if (k == first) bits &= first_mask;
+            if (k == last) bits &= last_mask;
+            for (; bits; bits &= bits - 1)
+                LCD_PutPixel((unsigned)(x + i), (unsigned)(y + k * 8 + std::countr_zero(bits)),
+                             ink);
+        }
+    }
     LCD_DrawStop();
+    return g.width;
 }
 
 void print_char(uint32_t c) {
@@ -212,8 +242,7 @@ void print_char(uint32_t c) {
         cur_str.y += cur_str.height + LINE_GAP;
         return;
     }
-    draw_glyph(cur_str.x, cur_str.y, c);
-    cur_str.x += (int32_t)get_width(c) + 1;
+    cur_str.x += (int32_t)draw_glyph(cur_str.x, cur_str.y, c) + 1;
 }
 
 // UTF-8 of one code point, for reporting a single character drawn.

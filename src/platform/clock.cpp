@@ -11,6 +11,13 @@ uint32_t msec_cbtime[NUM_MSEC_CALLBACKS];
 
 static uint16_t (*timer_callback)();
 
+// With delays in microseconds the protocol's due time is msec_cbtime plus
+// this many microseconds.
+static bool protocol_us;
+static uint32_t protocol_due_us;
+static int32_t protocol_late_us;
+enum { US_PER_MS = 1000, MAX_PROTOCOL_CALLS_PER_TICK = 1000 };
+
 static void schedule_changed() {
     if (TARGET().schedule_changed) TARGET().schedule_changed();
 }
@@ -30,7 +37,9 @@ void CLOCK_Init() {
 
 void CLOCK_StartTimer(unsigned delay, uint16_t (*cb)()) {
     timer_callback = cb;
-    msec_cbtime[TIMER_PROTOCOL] = CLOCK_getms() + delay;
+    uint32_t ms = protocol_us ? delay / US_PER_MS : delay;
+    protocol_due_us = protocol_us ? delay % US_PER_MS : 0;
+    msec_cbtime[TIMER_PROTOCOL] = CLOCK_getms() + ms;
     timer_enable.fetch_or(1 << TIMER_PROTOCOL);
     schedule_changed();
 }
@@ -86,9 +95,43 @@ bool CLOCK_NextDue(uint32_t *due) {
     return any;
 }
 
+void CLOCK_SetProtocolMicroseconds(bool on) {
+    protocol_us = on;
+}
+
+ProtocolCallback CLOCK_ProtocolCallback() {
+    return timer_callback;
+}
+
+int32_t CLOCK_ProtocolLateUs() {
+    return protocol_late_us;
+}
+
+static bool protocol_due() {
+    return timer_callback && enabled(TIMER_PROTOCOL) &&
+           CLOCK_Reached(CLOCK_getms(), msec_cbtime[TIMER_PROTOCOL]);
+}
+
+// Every callback whose due time has come by this tick's instant, each told
+// how late it runs; a zero delay waits for the next tick.
+static void run_protocol_us() {
+    for (int calls = 0; calls < MAX_PROTOCOL_CALLS_PER_TICK && protocol_due(); calls++) {
+        int32_t behind_ms = (int32_t)(CLOCK_getms() - msec_cbtime[TIMER_PROTOCOL]);
+        if (behind_ms == 0 && protocol_due_us) return;
+        protocol_late_us = behind_ms * US_PER_MS - (int32_t)protocol_due_us;
+        uint16_t next = timer_callback();
+        protocol_late_us = 0;
+        if (!next) return;
+        uint32_t due_us = protocol_due_us + next;
+        msec_cbtime[TIMER_PROTOCOL] += due_us / US_PER_MS;
+        protocol_due_us = due_us % US_PER_MS;
+    }
+}
+
 void ALARMhandler() {
-    if (timer_callback && enabled(TIMER_PROTOCOL) &&
-        CLOCK_Reached(CLOCK_getms(), msec_cbtime[TIMER_PROTOCOL])) {
+    if (protocol_us) {
+        run_protocol_us();
+    } else if (protocol_due()) {
         uint16_t next = timer_callback();
         msec_cbtime[TIMER_PROTOCOL] += next;
     }

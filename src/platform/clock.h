@@ -34,6 +34,17 @@ void CLOCK_ClearPriority(uint8_t bits);
 // The earliest due time of the enabled events; false when none is enabled.
 bool CLOCK_NextDue(uint32_t *due);
 
+// Protocol delays count as milliseconds on this target. A host that can
+// place them finer may count them as microseconds: every callback due in a
+// tick then runs in it, in order.
+void CLOCK_SetProtocolMicroseconds(bool on);
+// The protocol timer's callback (kept while the timer is stopped), or null.
+typedef uint16_t (*ProtocolCallback)();
+ProtocolCallback CLOCK_ProtocolCallback();
+// While a protocol callback runs: how far its due time lies before the
+// tick's own time, in microseconds (0 when delays count as milliseconds).
+int32_t CLOCK_ProtocolLateUs();
+
 // One millisecond of the scheduler, called by the front end's tick.
 void ALARMhandler();
 // The 5 ms work the scheduler runs (the mixer); the firmware's top defines it.

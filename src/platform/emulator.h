@@ -23,3 +23,10 @@ void EMU_PressPower();
 // asked for, so that the battery monitor and the dimmer can be watched.
 void EMU_SetBatteryVoltage(unsigned millivolts);
 unsigned EMU_Backlight();
+
+// What the trainer port and the USB joystick put out last, so that front
+// ends can show them: the pulse list (count returned, none while the
+// output is stopped) and the last report (its length, 0 while disabled).
+enum { EMU_MAX_PPM_PULSES = 16, EMU_MAX_HID_REPORT = 64 };
+unsigned EMU_PpmPulses(uint16_t *pulses, unsigned max);
+unsigned EMU_HidReport(int8_t *report, unsigned max);

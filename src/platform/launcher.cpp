@@ -4,8 +4,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/headless/headless.h"
 #include "platform/emulator.h"
+#include "platform/headless/headless.h"
 #ifdef ZUVE_WINDOW
 #include "platform/fltk/window.h"
 #endif
@@ -15,11 +15,14 @@ namespace {
 enum { EXIT_USAGE = 2 };
 
 void usage(FILE *out) {
-    fputs("usage: zuve12 [-C DIR] [--headless [--script FILE] [--wav FILE] [--no-timer]]\n"
+    fputs("usage: zuve12 [-C DIR] [--headless [--script FILE] [--wav FILE] [--air FILE]\n"
+          "                                    [--radio-rate real] [--no-timer]]\n"
           "  -C DIR         change to DIR first; the firmware uses DIR/filesystem/zuve12\n"
           "  --headless     run without a window under virtual time, driven by a script\n"
           "  --script FILE  read commands from FILE (default, or -, standard input)\n"
           "  --wav FILE     write every tone played to FILE (44100 Hz WAV)\n"
+          "  --air FILE     write every radio packet sent to FILE, one line each\n"
+          "  --radio-rate real  count protocol delays in microseconds, as on the transmitter\n"
           "  --no-timer     behave as a host whose tick timer cannot be created\n",
           out);
 }
@@ -44,6 +47,12 @@ int main(int argc, char **argv) {
             options.script = argv[++i];
         } else if (strcmp(arg, "--wav") == 0 && has_value) {
             options.wav = argv[++i];
+        } else if (strcmp(arg, "--air") == 0 && has_value) {
+            options.air = argv[++i];
+        } else if (strcmp(arg, "--radio-rate") == 0 && has_value &&
+                   strcmp(argv[i + 1], "real") == 0) {
+            options.radio_rate_real = true;
+            i++;
         } else if (strcmp(arg, "--no-timer") == 0) {
             options.no_timer = true;
         } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
@@ -55,8 +64,10 @@ int main(int argc, char **argv) {
             return EXIT_USAGE;
         }
     }
-    if (!headless && (options.script || options.wav || options.no_timer)) {
-        fputs("zuve12: --script, --wav and --no-timer need --headless\n", stderr);
+    if (!headless && (options.script || options.wav || options.air || options.radio_rate_real ||
+                      options.no_timer)) {
+        fputs("zuve12: --script, --wav, --air, --radio-rate and --no-timer need --headless\n",
+              stderr);
         return EXIT_USAGE;
     }
     if (headless) {

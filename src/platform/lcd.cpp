@@ -1,5 +1,6 @@
 #include "platform/lcd.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/channels.h"
@@ -31,18 +32,147 @@ void LCD_DrawStart(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir) 
     TARGET().safe_point();
 }
 
-void LCD_DrawPixel(uint16_t color) {
-    if (lcd.x < LCD_WIDTH && lcd.y < LCD_HEIGHT) {
-        Rgb c = LCD_Expand(color);
-        uint8_t *p = &lcd.image[(lcd.y * LCD_WIDTH + lcd.x) * LCD_BYTES_PER_PIXEL];
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-    }
-    lcd.x++;
+// Rows of pixels are stored as little-endian words.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+uint8_t *pixel_at(unsigned x, unsigned y) {
+    return &lcd.image[(y * LCD_WIDTH + x) * LCD_BYTES_PER_PIXEL];
+}
+
+void store(uint8_t *p, uint16_t color) {
+    Rgb c = LCD_Expand(color);
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+}
+
+void advance_cursor(unsigned n) {
+    lcd.x = (uint16_t)(lcd.x + n);
     if (lcd.x > lcd.xend) {
         lcd.x = lcd.xstart;
         lcd.y = (uint16_t)(lcd.y + lcd.dir);
+    }
+}
+
+// Pixels the cursor writes before it wraps: to the right column, or one
+// when it was placed beyond it.
+unsigned row_room() {
+    return lcd.x <= lcd.xend ? lcd.xend - lcd.x + 1u : 1u;
+}
+
+// How many of n pixels from the cursor land on the screen.
+unsigned visible(unsigned n) {
+    if (lcd.y >= LCD_HEIGHT || lcd.x >= LCD_WIDTH) return 0;
+    unsigned room = LCD_WIDTH - lcd.x;
+    return n < room ? n : room;
+}
+
+// One colour over n pixels: the first is stored, then the filled part is
+// copied onto the rest in doubling steps.
+void fill_pixels(uint8_t *p, unsigned n, uint16_t color) {
+    store(p, color);
+    for (unsigned done = 1; done < n;) {
+        unsigned k = done < n - done ? done : n - done;
+        memcpy(p + done * LCD_BYTES_PER_PIXEL, p, k * LCD_BYTES_PER_PIXEL);
+        done += k;
+    }
+}
+
+// Eight pixels at a time: the colour fields spread in 16-bit lanes, then
+// shuffled into 24 bytes of frame buffer. Compiled twice, once for
+// processors with byte shuffles, chosen at the first row (not through an
+// ifunc, which the thread sanitizer cannot start with). The last pixel of a
+// row goes byte by byte, so nothing is written past it.
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+typedef uint8_t Bytes __attribute__((vector_size(16)));
+typedef uint8_t HalfBytes __attribute__((vector_size(8)));
+
+[[gnu::always_inline]] inline void expand_row(uint8_t *p, const uint16_t *colors, unsigned n) {
+    constexpr unsigned BLOCK = 8;
+    unsigned i = 0;
+    for (; i + BLOCK < n; i += BLOCK, p += BLOCK * LCD_BYTES_PER_PIXEL) {
+        Lanes c;
+        memcpy(&c, colors + i, sizeof(c));
+        Lanes rg = ((c >> 8) & 0xF8) | (((c >> 3) & 0xFC) << 8), b = (c << 3) & 0xF8;
+        Bytes rg_bytes = (Bytes)rg, b_bytes = (Bytes)b;
+        // Byte i of red-green (r0 g0 r1 g1 ...) is i, of blue (b0 0 b1 0 ...) 16 + i.
+        Bytes first = __builtin_shufflevector(rg_bytes, b_bytes, 0, 1, 16, 2, 3, 18, 4, 5, 20, 6, 7,
+                                              22, 8, 9, 24, 10);
+        HalfBytes rest = __builtin_shufflevector(rg_bytes, b_bytes, 11, 26, 12, 13, 28, 14, 15, 30);
+        memcpy(p, &first, sizeof(first));
+        memcpy(p + sizeof(first), &rest, sizeof(rest));
+    }
+    for (; i < n; i++, p += LCD_BYTES_PER_PIXEL) store(p, colors[i]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("ssse3")]] void expand_row_ssse3(uint8_t *p, const uint16_t *colors, unsigned n) {
+    expand_row(p, colors, n);
+}
+#endif
+
+void expand_row_plain(uint8_t *p, const uint16_t *colors, unsigned n) {
+    expand_row(p, colors, n);
+}
+
+void store_row(uint8_t *p, const uint16_t *colors, unsigned n) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        expand_row_ssse3(p, colors, n);
+        return;
+    }
+#endif
+    expand_row_plain(p, colors, n);
+}
+
+} // namespace
+
+void LCD_DrawPixel(uint16_t color) {
+    if (lcd.x < LCD_WIDTH && lcd.y < LCD_HEIGHT) store(pixel_at(lcd.x, lcd.y), color);
+    advance_cursor(1);
+}
+
+void LCD_DrawPixelRun(uint16_t color, unsigned n) {
+    // Whole screen rows downward are one stretch of the frame buffer.
+    if (lcd.x == 0 && lcd.xstart == 0 && lcd.xend == LCD_WIDTH - 1u && lcd.dir > 0 &&
+        lcd.y < LCD_HEIGHT) {
+        unsigned rows = n / LCD_WIDTH, left = LCD_HEIGHT - lcd.y;
+        if (rows > left) rows = left;
+        if (rows) fill_pixels(pixel_at(0, lcd.y), rows * LCD_WIDTH, color);
+        lcd.y = (uint16_t)(lcd.y + rows);
+        n -= rows * LCD_WIDTH;
+    }
+    // A row segment already filled with this colour is copied onto the
+    // rows below or above it instead of being filled again.
+    const uint8_t *filled = nullptr;
+    unsigned filled_x = 0, filled_len = 0;
+    while (n > 0) {
+        unsigned len = row_room() < n ? row_room() : n, shown = visible(len);
+        if (shown) {
+            uint8_t *p = pixel_at(lcd.x, lcd.y);
+            if (filled && filled_x == lcd.x && filled_len == shown)
+                memcpy(p, filled, shown * LCD_BYTES_PER_PIXEL);
+            else
+                fill_pixels(p, shown, color);
+            filled = p;
+            filled_x = lcd.x;
+            filled_len = shown;
+        }
+        advance_cursor(len);
+        n -= len;
+    }
+}
+
+void LCD_DrawPixelRow(const uint16_t *colors, unsigned n) {
+    while (n > 0) {
+        unsigned len = row_room() < n ? row_room() : n, shown = visible(len);
+        if (shown) store_row(pixel_at(lcd.x, lcd.y), colors, shown);
+        advance_cursor(len);
+        colors += len;
+        n -= len;
     }
 }
 

@@ -17,6 +17,11 @@ void LCD_Init();
 void LCD_DrawStart(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir);
 void LCD_DrawPixel(uint16_t color);
 void LCD_DrawPixelXY(uint16_t x, uint16_t y, uint16_t color);
+// n pixels from the cursor, exactly as n calls of LCD_DrawPixel: the same
+// wrap at the window's right column, row direction and screen clipping.
+// One colour, or a row of colours.
+void LCD_DrawPixelRun(uint16_t color, unsigned n);
+void LCD_DrawPixelRow(const uint16_t *colors, unsigned n);
 void LCD_DrawStop();
 void LCD_ForceUpdate();
 void LCD_Contrast(unsigned level);
@@ -27,4 +32,13 @@ struct Rgb {
 };
 constexpr Rgb LCD_Expand(uint16_t c) {
     return {(uint8_t)((c >> 8) & 0xF8), (uint8_t)((c >> 3) & 0xFC), (uint8_t)((c << 3) & 0xFF)};
+}
+
+// One pixel at a screen position inside the open drawing window, for the
+// scattered pixels of glyphs: the cursor stays. x < 480 and y < 272.
+inline void LCD_PutPixel(unsigned x, unsigned y, Rgb c) {
+    uint8_t *p = &lcd.image[(y * LCD_WIDTH + x) * LCD_BYTES_PER_PIXEL];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
 }

@@ -25,11 +25,15 @@ void SPI_ProtoInit();
 void SPI_AVRProgramInit();
 void PWM_Initialize();
 void PWM_Stop();
+// The trainer port's pulse train: pulse widths in microseconds up to a 0
+// entry, each followed by a low notch of low_time.
 void PPM_Enable(unsigned low_time, volatile uint16_t *pulses, uint8_t num_channels);
 
 unsigned PWR_ReadVoltage();
 
 int HID_Write(const int8_t *data, int length);
+// The USB device layer sets this when the host took the last report.
+extern volatile uint8_t PrevXferComplete;
 
 void _usleep(uint32_t microseconds);
 void Delay(uint32_t count);

@@ -1,46 +1,395 @@
 #include "protocol/protocol.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "config/hardware.h"
 #include "config/tx.h"
+#include "controls/inputs.h"
+#include "mixer/mixer.h"
+#include "pages/pages.h"
+#include "platform/channels.h"
+#include "platform/clock.h"
+#include "platform/radio.h"
+#include "platform/stubs.h"
+#include "protocol/options.h"
+#include "protocol/unbuilt.h"
+#include "services/music.h"
+#include "services/telemetry.h"
 
-const uint8_t EATRG[PROTO_MAP_LEN] = {2, 1, 3, 4, 21};
-const uint8_t TAERG[PROTO_MAP_LEN] = {3, 1, 2, 4, 21};
-const uint8_t AETRG[PROTO_MAP_LEN] = {1, 2, 3, 4, 21};
+intptr_t DAVE_Cmds(enum ProtoCmds cmd);
+intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
+intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
-const char *const ProtocolNames[PROTOCOL_COUNT] = {
-    "None",      "DAVE",     "WK2801",   "WK2601",  "WK2401",  "DSM2",  "DSMX",   "J6Pro",
-    "WFLY",      "Flysky",   "AFHDS-2A", "Hubsan4", "Joysway", "Bugs3", "Frsky",  "Frsky-V8",
-    "FrskyX",    "Skyartec", "S-FHSS",   "Corona",  "Hitec",   "E010",  "V202",   "SLT",
-    "HiSky",     "YD717",    "SymaX",    "CFlie",   "H377",    "HM830", "KN",     "ESky150",
-    "ESky",      "BlueFly",  "CX10",     "CG023",   "HonTai",  "FY326", "Bayang", "H8-3D",
-    "MJXq",      "MT99XX",   "ASSAN",    "FQ777",   "iNAV",    "Q303",  "GW008",  "DM002",
-    "Bugs3Mini", "E012",     "E015",     "NCC1701", "V911S",   "GD00X", "LOLI",   "E016H",
-    "V761",      "PPM",      "USBHID",
+const uint8_t EATRG[PROTO_MAP_LEN] = {INP_ELEVATOR, INP_AILERON, INP_THROTTLE, INP_RUDDER,
+                                      INP_GEAR1};
+const uint8_t TAERG[PROTO_MAP_LEN] = {INP_THROTTLE, INP_AILERON, INP_ELEVATOR, INP_RUDDER,
+                                      INP_GEAR1};
+const uint8_t AETRG[PROTO_MAP_LEN] = {INP_AILERON, INP_ELEVATOR, INP_THROTTLE, INP_RUDDER,
+                                      INP_GEAR1};
+
+// Rows of protocols whose command function is not written yet answer
+// through UNBUILT_Cmds: listed, chosen and stored, but silent.
+const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
+    {"None", MOD_NONE, nullptr, nullptr, nullptr},
+    {"DAVE", MOD_CYRF6936, EATRG, DAVE_Cmds, dave_opts},
+    {"WK2801", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
+    {"WK2601", MOD_CYRF6936, EATRG, UNBUILT_Cmds, wk2601_opts},
+    {"WK2401", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
+    {"DSM2", MOD_CYRF6936, TAERG, UNBUILT_Cmds, dsm_opts},
+    {"DSMX", MOD_CYRF6936, TAERG, UNBUILT_Cmds, dsm_opts},
+    {"J6Pro", MOD_CYRF6936, AETRG, UNBUILT_Cmds, nullptr},
+    {"WFLY", MOD_CYRF6936, AETRG, UNBUILT_Cmds, wfly_opts},
+    {"Flysky", MOD_A7105, AETRG, UNBUILT_Cmds, flysky_opts},
+    {"AFHDS-2A", MOD_A7105, AETRG, UNBUILT_Cmds, afhds2a_opts},
+    {"Hubsan4", MOD_A7105, AETRG, UNBUILT_Cmds, hubsan4_opts},
+    {"Joysway", MOD_A7105, AETRG, UNBUILT_Cmds, joysway_opts},
+    {"Bugs3", MOD_A7105, AETRG, UNBUILT_Cmds, bugs3_opts},
+    {"Frsky", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky2way_opts},
+    {"Frsky-V8", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky1way_opts},
+    {"FrskyX", MOD_CC2500, AETRG, UNBUILT_Cmds, frskyx_opts},
+    {"Skyartec", MOD_CC2500, AETRG, UNBUILT_Cmds, nullptr},
+    {"S-FHSS", MOD_CC2500, AETRG, UNBUILT_Cmds, SFHSS_opts},
+    {"Corona", MOD_CC2500, AETRG, UNBUILT_Cmds, corona_opts},
+    {"Hitec", MOD_CC2500, AETRG, UNBUILT_Cmds, hitec_opts},
+    {"E010", MOD_CC2500, AETRG, UNBUILT_Cmds, e010_opts},
+    {"V202", MOD_NRF24L01, AETRG, UNBUILT_Cmds, v202_opts},
+    {"SLT", MOD_NRF24L01, AETRG, UNBUILT_Cmds, slt_opts},
+    {"HiSky", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hisky_opts},
+    {"YD717", MOD_NRF24L01, AETRG, UNBUILT_Cmds, yd717_opts},
+    {"SymaX", MOD_NRF24L01, AETRG, UNBUILT_Cmds, symax_opts},
+    {"CFlie", MOD_NRF24L01, AETRG, UNBUILT_Cmds, cflie_opts},
+    {"H377", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"HM830", MOD_NRF24L01, TAERG, UNBUILT_Cmds, nullptr},
+    {"KN", MOD_NRF24L01, TAERG, UNBUILT_Cmds, KN_PROTOCOL_OPTIONS},
+    {"ESky150", MOD_NRF24L01, TAERG, UNBUILT_Cmds, ESKY2_PROTOCOL_OPTIONS},
+    {"ESky", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"BlueFly", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"CX10", MOD_NRF24L01, AETRG, UNBUILT_Cmds, cx10_opts},
+    {"CG023", MOD_NRF24L01, AETRG, UNBUILT_Cmds, cg023_opts},
+    {"HonTai", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hontai_opts},
+    {"FY326", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fy326_opts},
+    {"Bayang", MOD_NRF24L01, AETRG, UNBUILT_Cmds, bay_opts},
+    {"H8-3D", MOD_NRF24L01, AETRG, UNBUILT_Cmds, h8_3d_opts},
+    {"MJXq", MOD_NRF24L01, AETRG, UNBUILT_Cmds, mjxq_opts},
+    {"MT99XX", MOD_NRF24L01, AETRG, UNBUILT_Cmds, mt99xx_opts},
+    {"ASSAN", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"FQ777", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fq777_opts},
+    {"iNAV", MOD_NRF24L01, AETRG, UNBUILT_Cmds, inav_opts},
+    {"Q303", MOD_NRF24L01, AETRG, UNBUILT_Cmds, q303_opts},
+    {"GW008", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"DM002", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"Bugs3Mini", MOD_NRF24L01, AETRG, UNBUILT_Cmds, bugs3mini_opts},
+    {"E012", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"E015", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"NCC1701", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"V911S", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"GD00X", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"LOLI", MOD_NRF24L01, AETRG, UNBUILT_Cmds, loli_opts},
+    {"E016H", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"V761", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"PPM", MOD_NONE, nullptr, PPMOUT_Cmds, ppm_opts},
+    {"USBHID", MOD_NONE, nullptr, USBHID_Cmds, nullptr},
 };
 
-const uint8_t *const ProtocolChannelMap[PROTOCOL_COUNT] = {
-    nullptr, EATRG, EATRG, EATRG, EATRG, TAERG, TAERG, AETRG, AETRG, AETRG,   AETRG,   AETRG,
-    AETRG,   AETRG, AETRG, AETRG, AETRG, AETRG, AETRG, AETRG, AETRG, AETRG,   AETRG,   AETRG,
-    AETRG,   AETRG, AETRG, AETRG, AETRG, TAERG, TAERG, TAERG, AETRG, AETRG,   AETRG,   AETRG,
-    AETRG,   AETRG, AETRG, AETRG, AETRG, AETRG, AETRG, AETRG, AETRG, AETRG,   AETRG,   AETRG,
-    AETRG,   AETRG, AETRG, AETRG, AETRG, AETRG, AETRG, AETRG, AETRG, nullptr, nullptr,
-};
+uint8_t proto_state;
 
 namespace {
 
-// The last protocol number of each module, in module order.
-constexpr unsigned LAST_CYRF6936 = 8, LAST_A7105 = 13, LAST_CC2500 = 21, LAST_NRF24L01 = 56;
+constexpr uint32_t SWITCH_OUTPUT = 0xFFFFFFFF; // an enable entry that is a module switch output
+constexpr uint32_t CS_SETTLE_LOOPS = 20;
+constexpr int32_t STICKS_MOVED = 3000;
+constexpr unsigned CSN_PIN = 0;
+constexpr int THROTTLE_ENTRY_DEFAULT = 33; // output channel 3 in the safety numbering
+constexpr int FIRST_CHANNEL_INDEX = 31;    // index of output channel 1 in that numbering
+constexpr int MIN_SAFE = -98, MAX_SAFE = 98, ZERO_SAFE = 1;
 
-unsigned get_module(unsigned protocol) {
-    if (protocol == PROTOCOL_NONE || protocol > LAST_NRF24L01) return MOD_NONE;
-    if (protocol <= LAST_CYRF6936) return MOD_CYRF6936;
-    if (protocol <= LAST_A7105) return MOD_A7105;
-    if (protocol <= LAST_CC2500) return MOD_CC2500;
-    return MOD_NRF24L01;
+ProtoCmdFn PROTO_Cmds;
+uint32_t bind_time; // the clock value at which binding ends, unless unlimited
+bool bind_unlimited;
+int32_t ele_start, ail_start;
+
+intptr_t command(ProtoCmds cmd) {
+    return PROTO_Cmds ? PROTO_Cmds(cmd) : 0;
+}
+
+bool running_protocol() {
+    return PROTO_Cmds && PROTOCOL_Current() != PROTOCOL_NONE;
+}
+
+bool switch_enabled() {
+    return Transmitter.module_enable[MOD_MULTIMOD].port != 0;
+}
+
+// A chip behind the module switch needs a moment after its select line moves.
+void settle_switch(unsigned module) {
+    if (switch_enabled() && module < NUM_MODULES &&
+        Transmitter.module_enable[module].port == SWITCH_OUTPUT)
+        Delay(CS_SETTLE_LOOPS);
+}
+
+unsigned capped_channels(ProtoCmds cmd) {
+    if (!running_protocol()) return PROTOCOL_MAX_CHANNELS;
+    intptr_t n = command(cmd);
+    if (n < 0) return 0;
+    return n > (intptr_t)PROTOCOL_MAX_CHANNELS ? PROTOCOL_MAX_CHANNELS : (unsigned)n;
+}
+
+// A module's first probing protocol decides: present, missing or unknown.
+intptr_t probe_module(unsigned module) {
+    for (unsigned p = 1; p < PROTOCOL_COUNT; p++) {
+        if (PROTOCOL_TABLE[p].module != module) continue;
+        Model.protocol = p;
+        PROTOCOL_Load();
+        intptr_t answer = command(PCMD_PROBE);
+        if (answer) return answer;
+    }
+    return 0;
+}
+
+int32_t elevator_raw() {
+    return CHAN_ReadInput((int)MIXER_MapChannel(INP_ELEVATOR));
+}
+int32_t aileron_raw() {
+    return CHAN_ReadInput((int)MIXER_MapChannel(INP_AILERON));
 }
 
 } // namespace
 
+const char *PROTOCOL_Name(unsigned protocol) {
+    return protocol < PROTOCOL_COUNT ? PROTOCOL_TABLE[protocol].name : "";
+}
+
+const uint8_t *PROTOCOL_ChannelMap(unsigned protocol) {
+    return protocol < PROTOCOL_COUNT ? PROTOCOL_TABLE[protocol].map : nullptr;
+}
+
+unsigned PROTOCOL_Module(unsigned protocol) {
+    return protocol < PROTOCOL_COUNT ? PROTOCOL_TABLE[protocol].module : MOD_NONE;
+}
+
+unsigned PROTOCOL_Current() {
+    return Model.protocol < PROTOCOL_COUNT ? Model.protocol : PROTOCOL_NONE;
+}
+
+void PROTOCOL_InitModules() {
+    const char *missing[NUM_MODULES] = {};
+    PROTOCOL_SetSwitch(MOD_NONE);
+    uint32_t model_protocol = Model.protocol;
+    for (unsigned module = MOD_CYRF6936; module <= MOD_NRF24L01; module++) {
+        if (!Transmitter.module_enable[module].port) continue;
+        if (probe_module(module) >= 0) continue;
+        missing[module] = MODULE_NAME[module];
+        if (!(Transmitter.hardware_flags & TX_FORCE_MODULES))
+            Transmitter.module_enable[module].port = 0;
+    }
+    if (switch_enabled() && PROTOCOL_SetSwitch(MOD_NONE) == 0)
+        missing[MOD_MULTIMOD] = MODULE_NAME[MOD_MULTIMOD];
+    // Probing loaded other protocols: load the model's own again.
+    Model.protocol = model_protocol;
+    PROTOCOL_Load();
+    for (const char *name : missing) {
+        if (!name) continue;
+        proto_state |= PS_MODULE_DIALOG;
+        PAGE_ShowModuleDialog(missing);
+        return;
+    }
+    PROTOCOL_Init(0);
+}
+
+void PROTOCOL_Load() {
+    unsigned protocol = PROTOCOL_Current();
+    PROTO_Cmds = PROTOCOL_HasModule(protocol) ? PROTOCOL_TABLE[protocol].cmds : nullptr;
+    PROTOCOL_SetSwitch(PROTOCOL_Module(protocol));
+    if (PROTOCOL_GetTelemetryState() != PROTO_TELEM_UNSUPPORTED) {
+        memset(&Telemetry, 0, sizeof(Telemetry));
+        TELEMETRY_SetType((int)command(PCMD_TELEM_TYPE));
+    }
+}
+
+void PROTOCOL_Init(int force) {
+    if (!force && (proto_state & PS_MODULE_DIALOG)) return;
+    PROTOCOL_DeInit();
+    PROTOCOL_Load();
+    proto_state = PS_LOADED;
+    if (!force && PROTOCOL_CheckSafe().any()) return;
+    proto_state |= PS_STARTED;
+    if (!running_protocol()) {
+        CLOCK_StopTimer();
+        return;
+    }
+    command(PCMD_INIT);
+}
+
+void PROTOCOL_DeInit() {
+    CLOCK_StopTimer();
+    command(PCMD_DEINIT);
+    proto_state = 0;
+}
+
+void PROTOCOL_Bind() {
+    if (!(proto_state & PS_LOADED)) PROTOCOL_Init(0);
+    if (!(proto_state & PS_STARTED)) return;
+    command(PCMD_BIND);
+}
+
+void PROTOCOL_CheckDialogs() {
+    if (proto_state & PS_MODULE_DIALOG) {
+        if (PAGE_DialogVisible()) return;
+        proto_state &= (uint8_t)~PS_MODULE_DIALOG;
+        PROTOCOL_Init(0);
+    } else if (PROTOCOL_WaitingForSafe()) {
+        PAGE_ShowSafetyDialog();
+    } else if (PROTOCOL_Binding()) {
+        PAGE_ShowBindingDialog(proto_state & PS_BIND_DIALOG);
+        proto_state |= PS_BIND_DIALOG;
+    } else if (proto_state & PS_BIND_DIALOG) {
+        PAGE_CloseBindingDialog();
+        MUSIC_Play(MUSIC_DONE_BINDING);
+        proto_state &= (uint8_t)~PS_BIND_DIALOG;
+    }
+}
+
+void PROTOCOL_SetBindState(int32_t ms) {
+    if (ms == 0) {
+        proto_state &= (uint8_t)~PS_BINDING;
+        return;
+    }
+    bind_unlimited = ms < 0;
+    bind_time = CLOCK_getms() + (uint32_t)ms;
+    proto_state |= PS_BINDING;
+    PROTOCOL_SticksMoved(1);
+}
+
+int32_t PROTOCOL_Binding() {
+    if (!(proto_state & PS_BINDING)) return 0;
+    if (bind_unlimited) return -1;
+    int32_t left = (int32_t)(bind_time - CLOCK_getms());
+    return left > 0 ? left : 1;
+}
+
+int PROTOCOL_SticksMoved(int init) {
+    int32_t ele = elevator_raw(), ail = aileron_raw();
+    if (init) {
+        ele_start = ele;
+        ail_start = ail;
+        return 0;
+    }
+    int64_t moved = std::llabs((int64_t)ele - ele_start) + std::llabs((int64_t)ail - ail_start);
+    return moved > STICKS_MOVED;
+}
+
+int PROTOCOL_WaitingForSafe() {
+    return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);
+}
+
+unsigned PROTOCOL_SafetySource(unsigned k) {
+    if (k == 0) return (unsigned)PROTOCOL_MapChannel(INP_THROTTLE, THROTTLE_ENTRY_DEFAULT) + 1;
+    return k;
+}
+
+int PROTOCOL_SafetyPercent(unsigned k) {
+    unsigned source = PROTOCOL_SafetySource(k);
+    // Inputs as read; channels with their safety override; PPM inputs as
+    // received (they have no channel stage).
+    int32_t value =
+        source <= NUM_INPUTS ? MIXER_GetInputs()[source] : MIXER_GetSourceVal(source, APPLY_SAFETY);
+    return value / 100;
+}
+
+int PROTOCOL_SafeValue(unsigned k) {
+    static constexpr int safe[] = {0, -100, 0, 100};
+    uint8_t mode = k < NUM_SAFETY ? Model.safety[k] : 0;
+    return mode < 4 ? safe[mode] : 0;
+}
+
+SafetyMask PROTOCOL_CheckSafe() {
+    SafetyMask unsafe;
+    for (unsigned k = 0; k < NUM_SAFETY; k++) {
+        uint8_t mode = Model.safety[k];
+        if (!mode) continue;
+        int percent = PROTOCOL_SafetyPercent(k);
+        switch (mode) {
+        case 1: unsafe[k] = percent >= MIN_SAFE; break;
+        case 2: unsafe[k] = percent < -ZERO_SAFE || percent > ZERO_SAFE; break;
+        case 3: unsafe[k] = percent <= MAX_SAFE; break;
+        default: break;
+        }
+    }
+    return unsafe;
+}
+
+int PROTOCOL_MapChannel(int input, int default_ch) {
+    const uint8_t *map = PROTOCOL_ChannelMap(PROTOCOL_Current());
+    if (!map) return default_ch;
+    for (int i = 0; i < PROTO_MAP_LEN; i++)
+        if (map[i] == input) return FIRST_CHANNEL_INDEX + i;
+    return default_ch;
+}
+
+int PROTOCOL_AutoBindEnabled() {
+    return running_protocol() ? (int)command(PCMD_AUTOBIND) : 1;
+}
+
+unsigned PROTOCOL_NumChannels() {
+    return capped_channels(PCMD_MAX_CHANNELS);
+}
+
+unsigned PROTOCOL_DefaultNumChannels() {
+    return capped_channels(PCMD_DEFAULT_CHANNELS);
+}
+
+unsigned PROTOCOL_ModelChannels() {
+    unsigned most = PROTOCOL_NumChannels();
+    return Model.num_channels > most ? most : Model.num_channels;
+}
+
+uint32_t PROTOCOL_CurrentID() {
+    return (uint32_t)command(PCMD_CURRENT_ID);
+}
+
+const char *const *PROTOCOL_GetOptions() {
+    return reinterpret_cast<const char *const *>(command(PCMD_GET_OPTIONS));
+}
+
+void PROTOCOL_SetOptions() {
+    command(PCMD_OPTIONS_CHANGED);
+}
+
+int PROTOCOL_GetTelemetryState() {
+    return PROTO_Cmds ? (int)command(PCMD_TELEM_STATE) : PROTO_TELEM_UNSUPPORTED;
+}
+
+int PROTOCOL_GetTelemetryType() {
+    return PROTO_Cmds ? (int)command(PCMD_TELEM_TYPE) : TELEM_DAVE;
+}
+
+void PROTOCOL_ResetTelemetry() {
+    command(PCMD_TELEM_RESET);
+}
+
+int PROTOCOL_HasModule(unsigned protocol) {
+    unsigned module = PROTOCOL_Module(protocol);
+    return module == MOD_NONE || Transmitter.module_enable[module].port != 0;
+}
+
 int PROTOCOL_HasPowerAmp(unsigned protocol) {
-    unsigned module = get_module(protocol);
+    unsigned module = PROTOCOL_Module(protocol);
     return module != MOD_NONE && ((Transmitter.module_has_pa >> module) & 1);
+}
+
+int PROTOCOL_SetSwitch(unsigned module) {
+    if (!switch_enabled()) return 0;
+    unsigned csn = (unsigned)SPI_ProtoGetPinConfig((int)module, CSN_PIN);
+    return SPI_ConfigSwitch(0x0F, csn ^ 0x0F);
+}
+
+void PROTO_CS_LO(unsigned module) {
+    settle_switch(module);
+    RADIO_Select(module);
+}
+
+void PROTO_CS_HI(unsigned module) {
+    RADIO_Deselect(module);
+    settle_switch(module);
 }

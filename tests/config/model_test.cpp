@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "config/hardware.h"
 #include "config/ini.h"
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
@@ -78,10 +79,20 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, SectionRoundTrip,
                              return name.substr(0, name.find('.'));
                          });
 
+TEST_F(ModelFile, AChannelCountIsClampedToWhatTheProtocolCarries) {
+    MCU_SetPin(&Transmitter.module_enable[0], "B12"); // the CYRF6936 of DSMX
+    write("models/model1.ini", "[radio]\nprotocol=DSMX\nnum_channels=200\n");
+    CONFIG_ReadModel(1);
+    EXPECT_EQ(Model.num_channels, 12);
+    write("models/model1.ini", "[radio]\nprotocol=DSMX\n");
+    CONFIG_ReadModel(1);
+    EXPECT_EQ(Model.num_channels, 0); // not given: left to the protocol
+}
+
 TEST_F(ModelFile, AFileWithOnlyANameAndAProtocolGetsTheKeysAlwaysWritten) {
     write("layout/default.ini", "[gui-480x272]\nModel=10,40\nquickpage2=Timers\n");
-    EXPECT_EQ(roundtrip("name=Mini\n[radio]\nprotocol=DSMX\n"),
-              "name=Mini\nmixermode=Advanced\n[radio]\nprotocol=DSMX\ntx_power=100uW\n\n"
+    EXPECT_EQ(roundtrip("name=Mini\n[radio]\nprotocol=J6Pro\n"),
+              "name=Mini\nmixermode=Advanced\n[radio]\nprotocol=J6Pro\ntx_power=100uW\n\n"
               "[datalog]\nswitch=None\nrate=1 sec\n[safety]\n"
               "[gui-480x272]\nModel=10,40\nquickpage2=Timers\n");
 }
@@ -179,7 +190,7 @@ TEST_P(FieldValues, AreStoredAsTheFieldTakesThem) {
 INSTANTIATE_TEST_SUITE_P(
     Truncated, FieldValues,
     ::testing::Values(
-        ValueCase{"[radio]\nnum_channels=300\n", FIELD(Model.num_channels), 44},
+        ValueCase{"[radio]\nnum_channels=265\n", FIELD(Model.num_channels), 9},
         ValueCase{"[radio]\nfixed_id=-1\n", FIELD(Model.fixed_id), 0xFFFFFFFFLL},
         ValueCase{"[radio]\nfixed_id=99999999999999999999\n", FIELD(Model.fixed_id), 0xFFFFFFFFLL},
         ValueCase{"[channel1]\nsafetyval=40000\n", FIELD(Model.limits[0].safetyval), -25536},

@@ -1,6 +1,10 @@
 #include "gui/textsel.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
+
+#include "gui_fixture.h"
 
 namespace {
 
@@ -44,5 +48,113 @@ TEST(TextSelectHelper, StepsClampsAndRounds) {
 TEST(TextSelectHelper, ChangedFlagIsOptional) {
     EXPECT_EQ(GUI_TextSelectHelper(3, 0, 65, +1, 1, 1, nullptr), 4);
 }
+
+// ---- touch and keys ----
+
+namespace sel {
+
+std::vector<int> steps;
+int presses;
+const char *record_step(GuiObject *, int dir, void *) {
+    if (dir) steps.push_back(dir);
+    return "";
+}
+void record_press(GuiObject *, void *) {
+    presses++;
+}
+
+class Selector : public GuiScreen {
+protected:
+    void SetUp() override {
+        GuiScreen::SetUp();
+        steps.clear();
+        presses = 0;
+        // Box 10, 40, 96 x 16: arrows at 10...25 and 90...105.
+        GUI_CreateTextSelect(&s, 10, 40, TEXTSELECT_64, record_press, record_step, nullptr);
+    }
+    GuiTextSelect s{};
+};
+
+struct TouchCase {
+    const char *name;
+    uint16_t x;
+    int holds;
+    bool enabled;
+    std::vector<int> steps;
+    int presses;
+};
+
+TEST_F(Selector, TapsStepOnReleaseHoldsByTheBigStep) {
+    const TouchCase cases[] = {
+        {"tap right arrow", 100, 0, true, {1}, 0},
+        {"tap left arrow", 12, 0, true, {-1}, 0},
+        {"hold right arrow", 100, 3, true, {2, 2, 2}, 0},
+        {"hold left arrow", 12, 2, true, {-2, -2}, 0},
+        {"tap the field", 50, 0, true, {}, 1},
+        {"hold the field", 50, 2, true, {}, 1},
+        {"arrow of a disabled selector is its field", 100, 0, false, {}, 1},
+    };
+    for (const TouchCase &c : cases) {
+        steps.clear();
+        presses = 0;
+        GUI_TextSelectEnable(&s, c.enabled);
+        GUI_CheckTouch({c.x, 45}, 0);
+        EXPECT_TRUE(steps.empty()) << c.name << ": nothing before the release or a repeat";
+        for (int i = 0; i < c.holds; i++) GUI_CheckTouch({c.x, 45}, 1);
+        GUI_TouchRelease();
+        EXPECT_EQ(steps, c.steps) << c.name;
+        EXPECT_EQ(presses, c.presses) << c.name;
+        EXPECT_EQ(s.state, 0) << c.name;
+    }
+}
+
+TEST_F(Selector, LeftRightAndEnterWhileSelected) {
+    GUI_SetSelected(&s.header);
+    key(BUT_RIGHT);
+    key(BUT_LEFT);
+    key(BUT_ENTER);
+    EXPECT_EQ(steps, (std::vector<int>{1, -1}));
+    EXPECT_EQ(presses, 1);
+    steps.clear();
+    key(BUT_LEFT, 800); // long presses from 500 ms, every 100 ms
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(std::all_of(steps.begin(), steps.end(), [](int d) { return d == -2; }));
+    EXPECT_EQ(objTOUCHED, nullptr);
+}
+
+int input_source;
+void take_input(GuiObject *, int source, int, void *) {
+    input_source = source;
+}
+
+TEST_F(Selector, AMovedControlReachesASelectedSourceSelector) {
+    GuiTextSelect source{};
+    GUI_CreateTextSource(&source, 10, 60, TEXTSELECT_64, nullptr, record_step, take_input, nullptr);
+    input_source = 0;
+    GUI_SetSelected(&s.header); // no input callback: nothing
+    GUI_HandleInput(3, 10000);
+    EXPECT_EQ(input_source, 0);
+    GUI_SetSelected(&source.header);
+    GUI_RefreshScreen();
+    GUI_HandleInput(3, 10000);
+    EXPECT_EQ(input_source, 3);
+    EXPECT_TRUE(GUI_ObjectNeedsRedraw(&source.header));
+}
+
+TEST_F(Selector, VerticalLayoutHasItsArrowsAboveAndBelow) {
+    GuiTextSelect v{};
+    GUI_CreateTextSelect(&v, 200, 40, TEXTSELECT_VERT, nullptr, record_step, nullptr);
+    EXPECT_EQ(v.header.box.width, 32);
+    EXPECT_EQ(v.header.box.height, 48);
+    GUI_CheckTouch({216, 42}, 0); // top centre: increment
+    GUI_TouchRelease();
+    GUI_CheckTouch({216, 86}, 0); // bottom centre: decrement
+    GUI_TouchRelease();
+    GUI_CheckTouch({201, 86}, 0); // bottom corner: no arrow
+    GUI_TouchRelease();
+    EXPECT_EQ(steps, (std::vector<int>{1, -1}));
+}
+
+} // namespace sel
 
 } // namespace

@@ -25,16 +25,31 @@ TEST(Crc, StandardCheckValues) {
     EXPECT_EQ(Crc("a", 1), 0xE8B7BE43u);
 }
 
-TEST(Random, ShiftRegisterStep) {
-    // One byte by hand: each bit shifts in NOT(bit << 31) with feedback on odd states.
-    uint32_t expected = 1;
-    for (int i = 0; i < 8; i++) {
-        uint32_t bit = (0xA5u >> i) & 1;
-        expected = (expected >> 1) ^ ((expected & 1) ? 0x80200003u : 0) ^ ~(bit << 31);
+TEST(Random, KnownAnswers) {
+    // Worked out by hand, bit by bit, least significant bit first: the state
+    // shifts right, takes the feedback word when it was odd, and is XORed
+    // with NOT(bit << 31).
+    const struct {
+        uint32_t state;
+        uint8_t byte;
+        uint32_t expected;
+    } cases[] = {
+        {0, 0x00, 0x24238003u},
+        {0, 0xFF, 0xDB238003u},
+        {0, 0x01, 0x25238003u}, // only the first bit shifted in is set
+        {1, 0xA5, 0x5A154001u},
+    };
+    for (const auto &c : cases) {
+        uint32_t state = c.state;
+        EXPECT_EQ(rand32_r(&state, c.byte), c.expected) << c.state << " " << (int)c.byte;
+        EXPECT_EQ(state, c.expected);
     }
-    uint32_t state = 1;
-    EXPECT_EQ(rand32_r(&state, 0xA5), expected);
-    EXPECT_EQ(state, expected);
+}
+
+TEST(Random, GlobalGeneratorKeepsItsOwnState) {
+    uint32_t copy = rand32();
+    EXPECT_EQ(rand32_r(nullptr, 0xA5), rand32_r(&copy, 0xA5));
+    EXPECT_EQ(rand32(), rand32_r(&copy, 0));
 }
 
 TEST(Random, GlobalSequenceRepeatsFromRunToRunAndVaries) {

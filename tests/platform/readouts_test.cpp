@@ -18,7 +18,8 @@ TEST(Readouts, Texts) {
     struct Case {
         int32_t channel;
         const char *shown;
-    } cases[] = {{2000, " 20.00%"}, {-10000, "-100.00%"}, {0, "  0.00%"}, {12345, "123.45%"}};
+    } cases[] = {{2000, " 20.00%"}, {-10000, "-100.00%"}, {0, "  0.00%"}, {12345, "123.45%"},
+                 {-5, " -0.05%"},   {-32768, "-327.68%"}, {7, "  0.07%"}};
     for (const auto &c : cases) {
         Channels[0] = c.channel;
         READOUT_Value(NUM_INPUTS, text, sizeof(text));

@@ -67,12 +67,16 @@ ChangeDir::~ChangeDir() {
 
 RunResult TEST_RunHeadless(const std::string &dir, const std::string &script,
                            const std::string &extra_options) {
+    return TEST_RunBinaryHeadless(ZUVE_BINARY, dir, script, extra_options);
+}
+
+RunResult TEST_RunBinaryHeadless(const std::string &binary, const std::string &dir,
+                                 const std::string &script, const std::string &extra_options) {
     std::string script_path = dir + "/script.txt";
     std::ofstream(script_path) << script;
     std::string out_path = dir + "/stdout.txt", err_path = dir + "/stderr.txt";
-    std::string cmd = std::string("'") + ZUVE_BINARY + "' -C '" + dir + "' --headless --script '" +
-                      script_path + "' " + extra_options + " >'" + out_path + "' 2>'" + err_path +
-                      "' </dev/null";
+    std::string cmd = "'" + binary + "' -C '" + dir + "' --headless --script '" + script_path +
+                      "' " + extra_options + " >'" + out_path + "' 2>'" + err_path + "' </dev/null";
     int status = system(cmd.c_str());
     RunResult r;
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

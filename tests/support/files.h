@@ -58,5 +58,8 @@ struct RunResult {
 // Runs the emulator headless in dir with the script text and extra options.
 RunResult TEST_RunHeadless(const std::string &dir, const std::string &script,
                            const std::string &extra_options = "");
+// The same with another build of the emulator (the golden suite's).
+RunResult TEST_RunBinaryHeadless(const std::string &binary, const std::string &dir,
+                                 const std::string &script, const std::string &extra_options = "");
 // A copy of the shipped configuration directory below dir.
 void TEST_CopyShippedConfig(const std::string &dir);

@@ -1,7 +1,10 @@
 #pragma once
 // PNG files in tests: reading screenshots back and comparing them with
-// golden images under tests/ (a mismatch writes the actual image beside the
-// expected one, as NAME.actual.png).
+// golden images under tests/. A mismatch writes the actual image beside the
+// expected one, as NAME.actual.png, and when the sizes agree a difference
+// image, NAME.diff.png (differing pixels red on a dimmed copy of the
+// expected image). With ZUVE_UPDATE_GOLDEN=1 in the environment the actual
+// image replaces the expected one instead (scripts/update-golden).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,5 +18,6 @@ struct RgbImage {
 };
 
 bool TEST_ReadPng(const std::string &path, RgbImage *image);
-// Empty when equal; otherwise what differs (the actual image is kept).
+bool TEST_WritePng(const std::string &path, const RgbImage &image);
+// Empty when equal; otherwise what differs and the files written.
 std::string TEST_CompareWithGolden(const std::string &actual_png, const std::string &golden_png);

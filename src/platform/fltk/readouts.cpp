@@ -14,7 +14,20 @@ void READOUT_Label(int n, char *buf, size_t len) {
         snprintf(buf, len, "Ch%d", n - NUM_INPUTS + 1);
 }
 
+int32_t READOUT_Raw(int n) {
+    return n < NUM_INPUTS ? CHAN_ReadInput(n + 1) : Channels[n - NUM_INPUTS];
+}
+
+void READOUT_Format(int32_t value, char *buf, size_t len) {
+    // Hundredths of a percent, as "%6.2f%%" shows value / 100.
+    int64_t v = value;
+    uint64_t magnitude = (uint64_t)(v < 0 ? -v : v);
+    char number[24];
+    snprintf(number, sizeof(number), "%s%llu.%02llu", v < 0 ? "-" : "",
+             (unsigned long long)(magnitude / 100), (unsigned long long)(magnitude % 100));
+    snprintf(buf, len, "%6s%%", number);
+}
+
 void READOUT_Value(int n, char *buf, size_t len) {
-    int32_t v = n < NUM_INPUTS ? CHAN_ReadInput(n + 1) : Channels[n - NUM_INPUTS];
-    snprintf(buf, len, "%6.2f%%", (double)v * 100 / 10000);
+    READOUT_Format(READOUT_Raw(n), buf, len);
 }

@@ -8,6 +8,7 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,9 @@ struct Window {
     image_box *image;
     Fl_Output *readouts[NUM_READOUTS];
     char labels[NUM_READOUTS][LABEL_LEN];
+    int32_t values[NUM_READOUTS]; // what each read-out shows
+    bool shown[NUM_READOUTS];
+    std::chrono::steady_clock::time_point events_at; // last drawing-time event check
 };
 Window win;
 
@@ -66,14 +70,18 @@ void mouse_event(bool down) {
     EMU_Mouse(down, Fl::event_x(), Fl::event_y() - image_ypos);
 }
 
+// A read-out is formatted and written only when its value changed.
 void update_channels(void *) {
     if (!win.readouts[0]) return;
     FirmwareLock lock;
-    char text[VALUE_LEN];
     for (int n = 0; n < NUM_READOUTS; n++) {
-        READOUT_Value(n, text, sizeof(text));
-        const char *shown = win.readouts[n]->value();
-        if (!shown || strcmp(shown, text) != 0) win.readouts[n]->value(text);
+        int32_t v = READOUT_Raw(n);
+        if (win.shown[n] && win.values[n] == v) continue;
+        char text[VALUE_LEN];
+        READOUT_Format(v, text, sizeof(text));
+        win.readouts[n]->value(text);
+        win.values[n] = v;
+        win.shown[n] = true;
     }
 }
 
@@ -120,7 +128,16 @@ void show_lcd() {
     if (win.image) win.image->redraw();
 }
 
+// Drawing operations ask for this by the thousand in one screen of text;
+// for them events are handled (and output flushed) once a millisecond,
+// which is often enough that the window never stalls. Other callers are
+// always served.
 void process_events(bool flush) {
+    if (flush) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - win.events_at < std::chrono::milliseconds(1)) return;
+        win.events_at = now;
+    }
     Fl::check();
     if (flush) Fl::flush();
 }
@@ -135,11 +152,6 @@ int64_t unix_time() {
     return (int64_t)time(nullptr);
 }
 void no_text(int, int, const char *) {}
-
-void host_usleep(uint32_t microseconds) {
-    timespec ts{(time_t)(microseconds / 1000000), (long)(microseconds % 1000000) * 1000};
-    nanosleep(&ts, nullptr);
-}
 
 [[noreturn]] void window_exit(int code) {
     HOSTTICK_Stop();
@@ -157,7 +169,7 @@ Target window_target() {
     t.open_window = open_window;
     t.show_lcd = show_lcd;
     t.text_drawn = no_text;
-    t.usleep = host_usleep;
+    t.usleep = HOSTTICK_BusyWaitUs;
     t.audio_init = AUDIO_Init;
     t.audio_start = AUDIO_Start;
     t.audio_stop = AUDIO_Stop;

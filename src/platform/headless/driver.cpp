@@ -22,7 +22,10 @@
 #include "platform/headless/virtual_time.h"
 #include "platform/headless/wav_file.h"
 #include "platform/lcd.h"
+#include "platform/radio_sim/radio_sim.h"
+#include "platform/stubs.h"
 #include "platform/target.h"
+#include "services/telemetry.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ namespace {
 // crosses the 32-bit wrap early.
 constexpr uint32_t START_MS = 0u - 60000u;
 constexpr int64_t START_UNIX_TIME = 1767225600; // 2026-01-01 00:00:00 UTC
-enum { HOSTKEY_MS = 50, MAX_TEXT_ENTRIES = 100000 };
+enum { HOSTKEY_MS = 50, MAX_TEXT_ENTRIES = 100000, MAX_AIR_LINES = 4096 };
 // Characters of a script line kept (a longer line is refused) and shown
 // when a line is refused.
 enum { MAX_SCRIPT_LINE = 4096, MAX_ECHO = 100 };
@@ -45,6 +48,12 @@ enum class Op {
     PrintChannels,
     PrintInputs,
     PrintTexts,
+    PrintAir,
+    PrintPpm,
+    PrintUsb,
+    RadioModel,
+    Receive,   // a = chip, data = the packet
+    Telemetry, // text = value name, value
     Power,
     Close, // a = save
 };
@@ -52,7 +61,9 @@ enum class Op {
 struct Command {
     Op op = Op::Wait;
     int a = 0, b = 0, c = 0;
+    int64_t value = 0;
     std::string text;
+    std::vector<uint8_t> data;
     int line = 0;
 
     Command() = default;
@@ -75,7 +86,12 @@ struct Driver {
     WavWriter wav{};
     bool wav_open = false;
     std::deque<TextEntry> texts;
-    std::string start_dir; // output paths are relative to it, not to the firmware's directory
+    std::deque<std::string> air; // for `print air`
+    FILE *air_file = nullptr;
+    const char *air_path = nullptr;
+    bool air_failed = false;
+    bool radio_model = false; // a `radio model` line has been parsed
+    std::string start_dir;    // output paths are relative to it, not to the firmware's directory
     std::string script_name;
 };
 Driver drv;
@@ -168,6 +184,17 @@ bool host_key(const std::string &name, Command *cmd) {
     return true;
 }
 
+// Hex bytes of a packet to receive: at least one, as many as a chip holds.
+bool parse_bytes(const std::vector<std::string> &words, size_t first, std::vector<uint8_t> *out) {
+    for (size_t i = first; i < words.size(); i++) {
+        const std::string &w = words[i];
+        if (w.size() != 2 || !isxdigit((unsigned char)w[0]) || !isxdigit((unsigned char)w[1]))
+            return false;
+        out->push_back((uint8_t)strtoul(w.c_str(), nullptr, 16));
+    }
+    return !out->empty() && out->size() <= SIM_MAX_PACKET;
+}
+
 std::vector<std::string> split(const char *line) {
     std::vector<std::string> words;
     std::string word;
@@ -237,6 +264,30 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
         add({Op::PrintInputs});
     } else if (op == "print" && n == 2 && w[1] == "texts") {
         add({Op::PrintTexts});
+    } else if (op == "print" && n == 2 && (w[1] == "air" || w[1] == "ppm" || w[1] == "usb")) {
+        add({w[1] == "air" ? Op::PrintAir : w[1] == "ppm" ? Op::PrintPpm : Op::PrintUsb});
+    } else if (op == "radio" && n == 2 && w[1] == "model") {
+        drv.radio_model = true;
+        add({Op::RadioModel});
+    } else if (op == "receive" && n >= 3) {
+        Command c{Op::Receive, RADIOSIM_ChipByName(w[1].c_str())};
+        if (c.a < 0) fail("unknown chip");
+        if (!drv.radio_model) fail("receive needs `radio model` first");
+        if (!parse_bytes(w, 2, &c.data)) fail("bad packet bytes");
+        add(c);
+    } else if (op == "telemetry" && n == 3) {
+        // The layout is the loaded protocol's, known only when the command runs.
+        Command c{Op::Telemetry};
+        c.text = w[1];
+        if (!TELEMETRY_FindShortName(TELEM_DAVE, w[1].c_str()) &&
+            !TELEMETRY_FindShortName(TELEM_DSM, w[1].c_str()) &&
+            !TELEMETRY_FindShortName(TELEM_FRSKY, w[1].c_str()))
+            fail("unknown telemetry value");
+        char *end;
+        c.value = strtoll(w[2].c_str(), &end, 10);
+        if (*end || end == w[2].c_str() || c.value < INT32_MIN || c.value > UINT32_MAX)
+            fail("bad telemetry value");
+        add(c);
     } else if (op == "power" && n == 1) {
         add({Op::Power});
     } else if (op == "close" && n == 2 && (w[1] == "save" || w[1] == "exit")) {
@@ -306,6 +357,27 @@ void print_texts() {
     drv.texts.clear();
 }
 
+void print_air() {
+    for (const std::string &line : drv.air) printf("%s\n", line.c_str());
+    drv.air.clear();
+}
+
+void print_ppm() {
+    uint16_t pulses[EMU_MAX_PPM_PULSES];
+    unsigned n = EMU_PpmPulses(pulses, EMU_MAX_PPM_PULSES);
+    printf("ppm:");
+    for (unsigned i = 0; i < n; i++) printf(" %u", pulses[i]);
+    printf("\n");
+}
+
+void print_usb() {
+    int8_t report[EMU_MAX_HID_REPORT];
+    unsigned n = EMU_HidReport(report, EMU_MAX_HID_REPORT);
+    printf("usb:");
+    for (unsigned i = 0; i < n; i++) printf(" %02x", (uint8_t)report[i]);
+    printf("\n");
+}
+
 // Runs one command; true when it was an input event that wakes the firmware.
 bool execute(const Command &cmd) {
     switch (cmd.op) {
@@ -332,6 +404,21 @@ bool execute(const Command &cmd) {
         printf("\n");
         return false;
     case Op::PrintTexts: print_texts(); return false;
+    case Op::PrintAir: print_air(); return false;
+    case Op::PrintPpm: print_ppm(); return false;
+    case Op::PrintUsb: print_usb(); return false;
+    case Op::RadioModel: RADIOSIM_Answer(true); return false;
+    case Op::Receive:
+        if (!RADIOSIM_Queue((unsigned)cmd.a, cmd.data.data(), (unsigned)cmd.data.size()))
+            script_error(cmd.line, "receive queue full", SIM_CHIP_NAMES[cmd.a]);
+        return false;
+    case Op::Telemetry: {
+        unsigned value = TELEMETRY_FindShortName(TELEMETRY_Type(), cmd.text.c_str());
+        if (!value) script_error(cmd.line, "not a value of this telemetry layout", cmd.text);
+        if (!TELEMETRY_StoreValue(value, cmd.value))
+            script_error(cmd.line, "telemetry value out of range", cmd.text);
+        return false;
+    }
     case Op::Power:
         drv.powering = true;
         EMU_PressPower();
@@ -379,8 +466,26 @@ void write_wav(const float *stereo, unsigned frames) {
     WAV_Append(&drv.wav, stereo, frames);
 }
 
+// One line per packet sent, as `print air` and the air log show it.
+void packet_sent(const SimPacket &p) {
+    int64_t us = (int64_t)VTIME_Elapsed() * 1000 - CLOCK_ProtocolLateUs();
+    char line[32 + 3 * SIM_MAX_PACKET];
+    int len = snprintf(line, sizeof(line), "air %lld %s %u", (long long)us, SIM_CHIP_NAMES[p.chip],
+                       p.channel);
+    for (unsigned i = 0; i < p.len; i++)
+        len += snprintf(line + len, sizeof(line) - (size_t)len, " %02x", p.bytes[i]);
+    if (drv.air.size() >= MAX_AIR_LINES) drv.air.pop_front();
+    drv.air.emplace_back(line);
+    if (drv.air_file && fprintf(drv.air_file, "%s\n", line) < 0) drv.air_failed = true;
+}
+const SimObserver air_observer = {nullptr, packet_sent};
+
 [[noreturn]] void headless_exit(int code) {
     fflush(stdout);
+    if (drv.air_file && (fclose(drv.air_file) != 0 || drv.air_failed)) {
+        fprintf(stderr, "cannot write %s\n", drv.air_path);
+        if (code == 0) code = HEADLESS_EXIT_SCRIPT_ERROR;
+    }
     if (drv.wav_open && !WAV_Close(&drv.wav)) {
         fprintf(stderr, "cannot write %s: %s\n", drv.wav.file.path, strerror(drv.wav.file.error));
         if (code == 0) code = HEADLESS_EXIT_SCRIPT_ERROR;
@@ -414,6 +519,7 @@ int HEADLESS_CheckScript(const char *text, size_t size, std::string *message) {
     FILE *in = fmemopen(const_cast<char *>(text), size, "r");
     if (!in) return -1;
     std::deque<Command> commands;
+    bool radio_model = drv.radio_model; // what the run's own script set
     int result = 0;
     try {
         read_script(in, "(memory)", commands);
@@ -421,6 +527,7 @@ int HEADLESS_CheckScript(const char *text, size_t size, std::string *message) {
         *message = describe(e);
         result = e.line ? e.line : -1;
     }
+    drv.radio_model = radio_model;
     fclose(in);
     return result;
 }
@@ -432,6 +539,16 @@ bool HEADLESS_Install(const HeadlessOptions &options) {
     static const Target target = headless_target();
     TARGET_Install(&target);
     drv.no_timer = options.no_timer;
+    CLOCK_SetProtocolMicroseconds(options.radio_rate_real);
+    RADIOSIM_Attach(false, &air_observer);
+    if (options.air) {
+        drv.air_path = options.air;
+        drv.air_file = fopen(output_path(options.air).c_str(), "w");
+        if (!drv.air_file) {
+            fprintf(stderr, "cannot write %s\n", options.air);
+            return false;
+        }
+    }
     if (!options.script || strcmp(options.script, "-") == 0) {
         drv.in = stdin;
         drv.lazy = true;

@@ -5,9 +5,11 @@
 #include <string>
 
 struct HeadlessOptions {
-    const char *script; // nullptr or "-": standard input
-    const char *wav;    // nullptr: tones are not written
-    bool no_timer;      // behave as a host whose timer cannot be created
+    const char *script;   // nullptr or "-": standard input
+    const char *wav;      // nullptr: tones are not written
+    bool no_timer;        // behave as a host whose timer cannot be created
+    const char *air;      // nullptr: the packets sent are not written to a file
+    bool radio_rate_real; // protocol delays in microseconds of emulated time
 };
 
 // Installs the headless target. A script file is read and checked whole

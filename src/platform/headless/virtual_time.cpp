@@ -48,6 +48,10 @@ uint32_t VTIME_Now() {
     return vt.now;
 }
 
+uint64_t VTIME_Elapsed() {
+    return vt.elapsed_ms;
+}
+
 int64_t VTIME_UnixTime() {
     return vt.start_unix_time + (int64_t)(vt.elapsed_ms / 1000);
 }

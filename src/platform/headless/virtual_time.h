@@ -10,6 +10,8 @@ typedef void (*AudioSink)(const float *stereo, unsigned frames);
 
 void VTIME_Reset(uint32_t start_ms, int64_t start_unix_time);
 uint32_t VTIME_Now();
+// Milliseconds advanced since the reset.
+uint64_t VTIME_Elapsed();
 int64_t VTIME_UnixTime();
 bool VTIME_StartTick();
 void VTIME_Advance(uint32_t ms);

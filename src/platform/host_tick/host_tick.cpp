@@ -33,6 +33,7 @@ std::condition_variable timing_changed;
 bool rearm_requested; // guarded by timing_mutex
 bool stopping;        // guarded by timing_mutex
 std::thread tick_thread;
+thread_local bool in_tick_work;
 
 Clock::time_point start_of_ms(Clock::time_point t) {
     return std::chrono::time_point_cast<milliseconds>(t);
@@ -72,7 +73,9 @@ void tick_loop() {
         tick_waiting = true;
         {
             std::lock_guard<std::mutex> lock(firmware_mutex);
+            in_tick_work = true;
             ALARMhandler();
+            in_tick_work = false;
             ticks_run++;
             tick_waiting = false;
             tick_at = plan_next_tick(tick_at);
@@ -146,6 +149,13 @@ void HOSTTICK_WaitForTick() {
     main_waiting = true;
     tick_done.wait_for(main_lock, TICK, [seen] { return ticks_run != seen; });
     main_waiting = false;
+}
+
+void HOSTTICK_BusyWaitUs(uint32_t microseconds) {
+    Clock::time_point end = Clock::now() + std::chrono::microseconds(microseconds);
+    bool main_thread = !in_tick_work && main_lock.owns_lock();
+    while (Clock::now() < end)
+        if (main_thread) HOSTTICK_SafePoint();
 }
 
 void HOSTTICK_Release() {

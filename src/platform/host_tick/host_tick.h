@@ -34,6 +34,10 @@ void HOSTTICK_SafePoint();
 void HOSTTICK_ScheduleChanged();
 // Gives the lock up until the next tick has run (at most a millisecond).
 void HOSTTICK_WaitForTick();
+// A chip driver's fixed delay: a busy wait of real microseconds. On the main
+// thread it is a run of safe points, so that ticks due meanwhile run on
+// time; in tick work it only waits.
+void HOSTTICK_BusyWaitUs(uint32_t microseconds);
 // Gives the lock up (around a blocking wait) and takes it back.
 void HOSTTICK_Release();
 void HOSTTICK_Acquire();

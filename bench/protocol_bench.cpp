@@ -1,0 +1,180 @@
+// Protocol costs: one DAVE callback and one PPM callback on this target's
+// echo bus, and the main-thread stall of the long chip initialisations
+// under the real-time tick, as a ratio to the 5 ms mixer rhythm.
+//
+//   protocol_bench                    Google Benchmark: ns per callback
+//   protocol_bench --stalls           the stall of each initialisation
+//   protocol_bench --calls PROTO N    N callbacks of dave or ppm and nothing
+//                                     else, for counting instructions:
+//                                     scripts/bench_protocol_callgrind
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+#include "config/hardware.h"
+#include "config/tx.h"
+#include "mixer/mixer.h"
+#include "platform/clock.h"
+#include "platform/host_tick/host_tick.h"
+#include "platform/misc.h"
+#include "platform/radio.h"
+#include "platform/target.h"
+#include "protocol/protocol.h"
+#include "support/virtual_target.h"
+
+namespace {
+
+constexpr unsigned DAVE = 1, PPM = 57;
+
+void fit_modules() {
+    Transmitter = {};
+    const char *pins[] = {"B12", "A13", "A14", "B11"};
+    for (unsigned m = 0; m < 4; m++) MCU_SetPin(&Transmitter.module_enable[m], pins[m]);
+}
+
+// The protocol started under virtual time; its callback.
+ProtocolCallback start(unsigned protocol) {
+    TEST_InstallVirtualTarget();
+    fit_modules();
+    MIXER_ClearModel();
+    Model.protocol = protocol;
+    Model.num_channels = 12;
+    Model.fixed_id = 0x123456;
+    for (unsigned i = 0; i < 12; i++) Channels[i] = (int32_t)(i * 1500) - 8000;
+    RADIO_Attach(nullptr);
+    PROTOCOL_Init(1);
+    return CLOCK_ProtocolCallback();
+}
+
+void BM_DaveCallback(benchmark::State &state) {
+    ProtocolCallback cb = start(DAVE);
+    for (auto _ : state) benchmark::DoNotOptimize(cb());
+}
+BENCHMARK(BM_DaveCallback);
+
+void BM_PpmCallback(benchmark::State &state) {
+    ProtocolCallback cb = start(PPM);
+    for (auto _ : state) benchmark::DoNotOptimize(cb());
+}
+BENCHMARK(BM_PpmCallback);
+
+int run_calls(const char *name, long n) {
+    ProtocolCallback cb = start(strcmp(name, "ppm") == 0 ? PPM : DAVE);
+    for (long i = 0; i < n; i++) cb();
+    return 0;
+}
+
+// ---- Stalls under the real-time tick ----
+
+using Clock = std::chrono::steady_clock;
+
+void sleep_us(uint32_t us) {
+    timespec ts{(time_t)(us / 1000000), (long)(us % 1000000) * 1000};
+    nanosleep(&ts, nullptr);
+}
+
+Target realtime(void (*usleep)(uint32_t)) {
+    Target t = TEST_NeutralTarget();
+    HOSTTICK_Attach(&t);
+    t.usleep = usleep;
+    return t;
+}
+
+// The longest time between two mixer runs while work() runs on the main
+// thread, which holds the firmware lock; a watcher takes the main loop's
+// part of clearing the mixer's flag.
+double longest_gap_ms(void (*work)()) {
+    std::atomic<bool> done{false};
+    std::vector<Clock::time_point> runs;
+    runs.reserve(100000);
+    std::thread watcher([&] {
+        while (!done) {
+            if (priority_ready.fetch_and((uint8_t) ~(1 << MEDIUM_PRIORITY)) &
+                (1 << MEDIUM_PRIORITY))
+                runs.push_back(Clock::now());
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    Clock::time_point begin = Clock::now();
+    work();
+    Clock::time_point end = Clock::now();
+    CLOCK_WaitStep(); // the tick that was held back
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    done = true;
+    watcher.join();
+    double gap = 0;
+    Clock::time_point last = begin;
+    for (Clock::time_point t : runs) {
+        if (t < begin) continue;
+        gap = std::max(gap, std::chrono::duration<double, std::milli>(t - last).count());
+        last = t;
+        if (t > end) break;
+    }
+    return gap;
+}
+
+void dave_init() {
+    PROTOCOL_DeInit();
+    Model.protocol = DAVE;
+    PROTOCOL_Init(1);
+}
+
+void module_probe() {
+    PROTOCOL_DeInit();
+    Model.protocol = PPM;
+    PROTOCOL_InitModules();
+}
+
+int run_stalls() {
+    struct Wait {
+        const char *name;
+        void (*usleep)(uint32_t);
+    } waits[] = {{"busy wait with safe points", HOSTTICK_BusyWaitUs},
+                 {"host sleep holding the lock", sleep_us}};
+    struct Work {
+        const char *name;
+        void (*run)();
+    } works[] = {{"DAVE start (quietest channels)", dave_init},
+                 {"module probe of four chips", module_probe}};
+    printf("longest gap between 5 ms mixer runs during each initialisation (median of 5)\n");
+    for (const Wait &w : waits) {
+        static Target target;
+        target = realtime(w.usleep);
+        TARGET_Install(&target);
+        fit_modules();
+        MIXER_ClearModel();
+        CLOCK_Init();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        CLOCK_SetMsecCallback(MEDIUM_PRIORITY, MEDIUM_PRIORITY_MSEC);
+        for (const Work &k : works) {
+            // The median of five runs: a loaded host adds its own lateness.
+            double gaps[5];
+            for (double &g : gaps) g = longest_gap_ms(k.run);
+            std::sort(gaps, gaps + 5);
+            double gap = gaps[2];
+            printf("  %-30s %-28s %6.2f ms = %.2f x the 5 ms rhythm\n", k.name, w.name, gap,
+                   gap / (double)MEDIUM_PRIORITY_MSEC);
+        }
+        PROTOCOL_DeInit();
+        HOSTTICK_Stop();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 4 && strcmp(argv[1], "--calls") == 0) return run_calls(argv[2], atol(argv[3]));
+    if (argc == 2 && strcmp(argv[1], "--stalls") == 0) return run_stalls();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,4 @@
+#include "pages/page_objects.h"
+
+GuiObjects gui_objs;
+PageMem pagemem;

@@ -1,0 +1,26 @@
+#pragma once
+// Every object of the current screen lives in gui_objs, nothing is
+// allocated: first the objects that every page may have and that other
+// modules address directly, then one member per page (or group of pages
+// sharing a screen). A page change clears the whole record. pagemem holds
+// the page's other state (rows, edit buffers, indices); the toolkit never
+// clears it.
+#include "gui/button.h"
+#include "gui/dialog.h"
+#include "gui/label.h"
+
+// One member per page; pages add theirs here.
+union PageObjects {};
+union PageMem {};
+
+struct GuiObjects {
+    GuiButton exit;     // the page's exit icon
+    GuiLabel title;     // the page title
+    GuiButton previous; // previous-page icon, or Cancel
+    GuiButton next;     // next-page icon, or OK
+    GuiDialog dialog;   // shared by all standard dialogs
+    PageObjects u;
+};
+
+extern GuiObjects gui_objs;
+extern PageMem pagemem;

@@ -1,0 +1,125 @@
+#include <cstring>
+
+#include "platform/radio.h"
+#include "platform/radio_sim/chips.h"
+
+const char *const SIM_CHIP_NAMES[SIM_NUM_CHIPS] = {"cyrf6936", "a7105", "cc2500", "nrf24l01"};
+
+namespace {
+
+constexpr unsigned NONE = SIM_NUM_CHIPS, MAX_FRAME = 256;
+
+const ChipSim *const chips[SIM_NUM_CHIPS] = {&cyrf6936_sim, &a7105_sim, &cc2500_sim, &nrf24l01_sim};
+
+struct Queue {
+    SimPacket items[SIM_QUEUE_LEN];
+    unsigned head, count;
+};
+
+struct Bus {
+    bool answering;
+    const SimObserver *observer;
+    unsigned selected = NONE;
+    unsigned index;
+    uint8_t frame[MAX_FRAME];
+    unsigned frame_len;
+    Queue queues[SIM_NUM_CHIPS];
+};
+Bus bus;
+
+void select(unsigned module) {
+    if (module >= SIM_NUM_CHIPS) return;
+    bus.selected = module;
+    bus.index = 0;
+    bus.frame_len = 0;
+    chips[module]->begin();
+}
+
+void deselect(unsigned module) {
+    if (module >= SIM_NUM_CHIPS || module != bus.selected) return;
+    chips[module]->end();
+    if (bus.observer && bus.observer->frame) bus.observer->frame(module, bus.frame, bus.frame_len);
+    bus.selected = NONE;
+}
+
+uint8_t xfer(uint8_t byte) {
+    if (bus.selected == NONE) return bus.answering ? 0xFF : byte;
+    if (bus.frame_len < MAX_FRAME) bus.frame[bus.frame_len++] = byte;
+    uint8_t answer = chips[bus.selected]->byte(byte, bus.index++);
+    return bus.answering ? answer : byte;
+}
+
+uint8_t read3wire() {
+    if (bus.selected == NONE) return 0;
+    uint8_t answer = chips[bus.selected]->read3wire();
+    return bus.answering ? answer : 0;
+}
+
+const RadioBus watching_bus = {select, deselect, xfer, read3wire, true};
+const RadioBus answering_bus = {select, deselect, xfer, read3wire, false};
+
+} // namespace
+
+void RADIOSIM_Attach(bool answer, const SimObserver *observer) {
+    bus = Bus{};
+    bus.answering = answer;
+    bus.observer = observer;
+    for (const ChipSim *chip : chips) chip->power_on();
+    RADIO_Attach(answer ? &answering_bus : &watching_bus);
+}
+
+void RADIOSIM_Answer(bool answer) {
+    bus.answering = answer;
+    RADIO_Attach(answer ? &answering_bus : &watching_bus);
+}
+
+void RADIOSIM_Detach() {
+    RADIO_Attach(nullptr);
+    bus = Bus{};
+}
+
+bool RADIOSIM_Answering() {
+    return bus.answering;
+}
+
+bool RADIOSIM_Queue(unsigned chip, const uint8_t *bytes, unsigned len) {
+    if (chip >= SIM_NUM_CHIPS || len > SIM_MAX_PACKET) return false;
+    Queue &q = bus.queues[chip];
+    if (q.count == SIM_QUEUE_LEN) return false;
+    SimPacket &p = q.items[(q.head + q.count++) % SIM_QUEUE_LEN];
+    p = SimPacket{};
+    p.chip = chip;
+    p.len = (uint8_t)len;
+    memcpy(p.bytes, bytes, len);
+    return true;
+}
+
+unsigned RADIOSIM_Queued(unsigned chip) {
+    return chip < SIM_NUM_CHIPS ? bus.queues[chip].count : 0;
+}
+
+int RADIOSIM_ChipByName(const char *name) {
+    for (unsigned i = 0; i < SIM_NUM_CHIPS; i++)
+        if (strcmp(name, SIM_CHIP_NAMES[i]) == 0) return (int)i;
+    return -1;
+}
+
+void SIM_Sent(unsigned chip, uint8_t channel, uint8_t power, const uint8_t *bytes, unsigned len) {
+    if (!bus.observer || !bus.observer->packet) return;
+    SimPacket p{};
+    p.chip = chip;
+    p.channel = channel;
+    p.power = power;
+    p.len = (uint8_t)(len < SIM_MAX_PACKET ? len : SIM_MAX_PACKET);
+    memcpy(p.bytes, bytes, p.len);
+    bus.observer->packet(p);
+}
+
+bool SIM_Take(unsigned chip, SimPacket *packet) {
+    Queue &q = bus.queues[chip];
+    if (!q.count || !bus.answering) return false;
+    *packet = q.items[q.head];
+    q.head = (q.head + 1) % SIM_QUEUE_LEN;
+    q.count--;
+    return true;
+}

@@ -1,0 +1,126 @@
+// The nRF24L01 as its registers and FIFOs see the driver's frames.
+#include <cstring>
+
+#include "platform/radio_sim/chips.h"
+
+namespace {
+
+constexpr uint8_t W_REGISTER = 0x20, R_RX_PAYLOAD = 0x61, R_RX_PL_WID = 0x60, W_TX_PAYLOAD = 0xA0,
+                  W_TX_PAYLOAD_NOACK = 0xB0, FLUSH_TX = 0xE1, FLUSH_RX = 0xE2, REGISTER = 0x1F;
+constexpr uint8_t REG_CONFIG = 0x00, REG_RF_CH = 0x05, REG_RF_SETUP = 0x06, REG_STATUS = 0x07,
+                  REG_RX_ADDR_P0 = 0x0A, REG_RX_ADDR_P1 = 0x0B, REG_TX_ADDR = 0x10,
+                  REG_FIFO_STATUS = 0x17;
+constexpr uint8_t PRIM_RX = 0x01, PWR_UP = 0x02;
+constexpr uint8_t RX_DR = 0x40, TX_DS = 0x20, MAX_RT = 0x10, RX_P_NO_EMPTY = 0x0E;
+constexpr uint8_t RX_EMPTY = 0x01, TX_EMPTY = 0x10;
+constexpr unsigned PAYLOAD = 32, ADDRESS_LEN = 5;
+
+struct Nrf {
+    uint8_t reg[0x20];
+    uint8_t address[3][ADDRESS_LEN]; // RX_ADDR_P0, RX_ADDR_P1, TX_ADDR
+    uint8_t irq;                     // RX_DR, TX_DS, MAX_RT
+    uint8_t tx[PAYLOAD];
+    unsigned tx_len;
+    uint8_t rx[PAYLOAD];
+    unsigned rx_len;
+    uint8_t cmd;
+};
+Nrf n;
+
+void power_on() {
+    n = Nrf{};
+    n.reg[REG_CONFIG] = 0x08;
+    n.reg[REG_RF_CH] = 0x02;
+    n.reg[REG_RF_SETUP] = 0x0F;
+}
+
+bool receiving() {
+    return (n.reg[REG_CONFIG] & (PWR_UP | PRIM_RX)) == (PWR_UP | PRIM_RX);
+}
+
+uint8_t status() {
+    return (uint8_t)(n.irq | (n.rx_len ? 0 : RX_P_NO_EMPTY));
+}
+
+// While listening, a queued packet arrives as soon as the receive FIFO is free.
+void listen() {
+    SimPacket p;
+    if (!receiving() || n.rx_len || !SIM_Take(SIM_NRF24L01, &p)) return;
+    n.rx_len = p.len < PAYLOAD ? p.len : PAYLOAD;
+    memcpy(n.rx, p.bytes, n.rx_len);
+    n.irq |= RX_DR;
+}
+
+uint8_t *address_of(uint8_t reg) {
+    switch (reg) {
+    case REG_RX_ADDR_P0: return n.address[0];
+    case REG_RX_ADDR_P1: return n.address[1];
+    case REG_TX_ADDR: return n.address[2];
+    default: return nullptr;
+    }
+}
+
+uint8_t read_register(uint8_t reg, unsigned k) {
+    if (uint8_t *addr = address_of(reg)) return k < ADDRESS_LEN ? addr[k] : 0;
+    if (reg == REG_STATUS) return status();
+    if (reg == REG_FIFO_STATUS) return (uint8_t)(TX_EMPTY | (n.rx_len ? 0 : RX_EMPTY));
+    return n.reg[reg];
+}
+
+void write_register(uint8_t reg, unsigned k, uint8_t value) {
+    if (uint8_t *addr = address_of(reg)) {
+        if (k < ADDRESS_LEN) addr[k] = value;
+    } else if (reg == REG_STATUS) {
+        n.irq &= (uint8_t) ~(value & (RX_DR | TX_DS | MAX_RT));
+    } else if (k == 0) {
+        n.reg[reg] = value;
+    }
+}
+
+void begin() {
+    listen();
+}
+
+uint8_t byte(uint8_t mosi, unsigned index) {
+    if (index == 0) {
+        n.cmd = mosi;
+        if (mosi == FLUSH_TX) n.tx_len = 0;
+        if (mosi == FLUSH_RX) n.rx_len = 0;
+        return status();
+    }
+    unsigned k = index - 1;
+    if (n.cmd < W_REGISTER) return read_register(n.cmd & REGISTER, k);
+    if (n.cmd < W_REGISTER + 0x20)
+        write_register(n.cmd & REGISTER, k, mosi);
+    else if (n.cmd == R_RX_PAYLOAD)
+        return k < n.rx_len ? n.rx[k] : 0;
+    else if (n.cmd == R_RX_PL_WID)
+        return (uint8_t)n.rx_len;
+    else if ((n.cmd == W_TX_PAYLOAD || n.cmd == W_TX_PAYLOAD_NOACK) && n.tx_len < PAYLOAD)
+        n.tx[n.tx_len++] = mosi;
+    return 0;
+}
+
+void end() {
+    if (n.cmd == W_TX_PAYLOAD || n.cmd == W_TX_PAYLOAD_NOACK) {
+        // Powered up as a transmitter, a written payload goes out at once.
+        if ((n.reg[REG_CONFIG] & (PWR_UP | PRIM_RX)) == PWR_UP) {
+            SIM_Sent(SIM_NRF24L01, n.reg[REG_RF_CH], (n.reg[REG_RF_SETUP] >> 1) & 3, n.tx,
+                     n.tx_len);
+            n.irq |= TX_DS;
+        }
+        n.tx_len = 0;
+    } else if (n.cmd == R_RX_PAYLOAD) {
+        n.rx_len = 0;
+    } else if (n.cmd == W_REGISTER + REG_CONFIG) {
+        listen();
+    }
+}
+
+uint8_t no_3wire() {
+    return 0;
+}
+
+} // namespace
+
+const ChipSim nrf24l01_sim = {power_on, begin, byte, no_3wire, end};

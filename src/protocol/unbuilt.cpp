@@ -1,0 +1,61 @@
+// A protocol of the table whose packets are not written yet can be chosen,
+// stored with its options and channel counts, and probes its module; it
+// sends nothing. Each protocol's own file replaces its row here.
+#include "protocol/unbuilt.h"
+
+#include "protocol/chips/a7105.h"
+#include "protocol/chips/cc2500.h"
+#include "protocol/chips/cyrf6936.h"
+#include "protocol/chips/nrf24l01.h"
+
+namespace {
+
+struct Channels {
+    uint8_t protocol, max, def;
+};
+
+constexpr Channels channel_counts[] = {
+    {1, 12, 8},   {2, 8, 8},    {3, 7, 6},    {4, 4, 4},    {5, 12, 7},   {6, 12, 7},
+    {7, 12, 6},   {8, 9, 9},    {9, 12, 8},   {10, 14, 8},  {11, 13, 13}, {12, 4, 4},
+    {13, 10, 10}, {14, 8, 8},   {15, 8, 8},   {16, 16, 8},  {17, 7, 7},   {18, 8, 8},
+    {19, 8, 8},   {20, 8, 8},   {21, 8, 8},   {22, 12, 6},  {23, 13, 13}, {24, 7, 6},
+    {25, 9, 5},   {26, 9, 6},   {27, 5, 5},   {28, 6, 6},   {29, 5, 5},   {30, 11, 11},
+    {31, 7, 4},   {32, 6, 6},   {33, 6, 6},   {34, 12, 5},  {35, 9, 9},   {36, 11, 11},
+    {37, 11, 11}, {38, 14, 14}, {39, 11, 11}, {40, 12, 12}, {41, 9, 9},   {42, 8, 8},
+    {43, 10, 10}, {44, 16, 16}, {45, 11, 11}, {46, 6, 6},   {47, 10, 10}, {48, 10, 10},
+    {49, 10, 10}, {50, 10, 10}, {51, 5, 5},   {52, 5, 5},   {53, 5, 5},   {54, 8, 8},
+    {55, 8, 8},   {56, 5, 5},
+};
+
+const Channels *counts_of(unsigned protocol) {
+    for (const Channels &c : channel_counts)
+        if (c.protocol == protocol) return &c;
+    return nullptr;
+}
+
+intptr_t reset_module(unsigned module) {
+    switch (module) {
+    case MOD_CYRF6936: return CYRF_Reset() ? 1 : -1;
+    case MOD_A7105: return A7105_Reset() ? 1 : -1;
+    case MOD_CC2500: return CC2500_Reset() ? 1 : -1;
+    case MOD_NRF24L01: return NRF24L01_Reset() ? 1 : -1;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+intptr_t UNBUILT_Cmds(enum ProtoCmds cmd) {
+    unsigned protocol = PROTOCOL_Current();
+    const Channels *counts = counts_of(protocol);
+    switch (cmd) {
+    case PCMD_DEINIT:
+    case PCMD_PROBE: return reset_module(PROTOCOL_Module(protocol));
+    case PCMD_MAX_CHANNELS: return counts ? counts->max : PROTOCOL_MAX_CHANNELS;
+    case PCMD_DEFAULT_CHANNELS: return counts ? counts->def : PROTOCOL_MAX_CHANNELS;
+    case PCMD_CURRENT_ID: return Model.fixed_id;
+    case PCMD_GET_OPTIONS: return reinterpret_cast<intptr_t>(PROTOCOL_TABLE[protocol].options);
+    case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
+    default: return 0;
+    }
+}

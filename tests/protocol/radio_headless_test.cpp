@@ -1,0 +1,121 @@
+// The radio through the headless driver: the air log and `print air`,
+// chip models with `receive`, the PPM and USB outputs, and the real packet
+// rate, all from the binary with a script.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+
+namespace {
+
+class RadioHeadless : public ::testing::Test {
+protected:
+    TempDir dir;
+    void model(const std::string &radio) {
+        dir.write("filesystem/zuve12/models/model1.ini", "name=Air\n[radio]\n" + radio);
+    }
+    RunResult run(const std::string &script, const std::string &options = "") {
+        return TEST_RunHeadless(dir.path(), script, options);
+    }
+};
+
+std::vector<std::string> lines_starting(const std::string &out, const std::string &prefix) {
+    std::vector<std::string> found;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}
+
+// The words of an air line: air, US, chip, channel and the bytes.
+std::vector<std::string> words(const std::string &line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    std::string word;
+    while (in >> word) w.push_back(word);
+    return w;
+}
+
+TEST_F(RadioHeadless, PrintAirListsEachPacketOnceAndTheLogKeepsThemAll) {
+    model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
+    RunResult r = run("wait 5000\nprint air\nprint air\nwait 5000\nprint air\n", "--air air.log");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> air = lines_starting(r.out, "air ");
+    std::vector<std::string> log = lines_starting(TEST_ReadFile(dir.file("air.log")), "air ");
+    ASSERT_GE(air.size(), 3u);
+    EXPECT_EQ(air, log);
+    std::vector<std::string> first = words(air[0]);
+    ASSERT_EQ(first.size(), 4u + 16u);
+    EXPECT_EQ(first[2], "cyrf6936");
+    EXPECT_EQ(first[3], "4");
+    EXPECT_EQ(first[4], "8b");
+    EXPECT_EQ(words(air[1])[1], std::to_string(std::stoll(first[1]) + 2400000)); // 2.4 s apart
+}
+
+TEST_F(RadioHeadless, RealRateSendsAPacketEvery2400Microseconds) {
+    model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
+    RunResult r = run("wait 400\nprint air\n", "--radio-rate real");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> air = lines_starting(r.out, "air ");
+    ASSERT_GE(air.size(), 100u);
+    for (size_t i = 1; i < air.size(); i++)
+        EXPECT_EQ(std::stoll(words(air[i])[1]) - std::stoll(words(air[i - 1])[1]), 2400) << i;
+}
+
+TEST_F(RadioHeadless, ChipModelsDeliverReceivedPackets) {
+    model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
+    // A voltage reply for id 0x123456, scrambled with the chip model's id.
+    RunResult r = run("radio model\n"
+                      "receive cyrf6936 30 7c 1b a0 37 08 1b 9c 37 4e 1b 9c 37 18 2f 8e\n"
+                      "wait 300\nprint air\n",
+                      "--radio-rate real");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(lines_starting(r.out, "air ").empty());
+}
+
+TEST_F(RadioHeadless, MalformedRadioLinesEndTheRun) {
+    const char *scripts[] = {
+        "receive cyrf6936 01 02\n",        // before `radio model`
+        "radio model\nreceive foo 01\n",   // no such chip
+        "radio model\nreceive a7105 1g\n", // not hex
+        "radio model\nreceive a7105\n",    // no bytes
+        "print radio\n",
+    };
+    for (const char *script : scripts) {
+        RunResult r = run(script);
+        EXPECT_EQ(r.exit_code, 2) << script;
+        EXPECT_NE(r.err.find("script line"), std::string::npos) << script;
+    }
+}
+
+TEST_F(RadioHeadless, PpmAndUsbOutputsArePrinted) {
+    model("protocol=PPM\nnum_channels=4\n");
+    RunResult r = run("wait 2000\nprint ppm\nprint usb\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> ppm = lines_starting(r.out, "ppm:");
+    ASSERT_EQ(ppm.size(), 1u);
+    EXPECT_EQ(words(ppm[0]).size(), 5u);
+    EXPECT_EQ(lines_starting(r.out, "usb:"), std::vector<std::string>{"usb:"});
+
+    model("protocol=USBHID\nnum_channels=2\n");
+    r = run("wait 2000\nprint usb\nprint ppm\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> usb = lines_starting(r.out, "usb:");
+    ASSERT_EQ(usb.size(), 1u);
+    std::vector<std::string> bytes = words(usb[0]);
+    ASSERT_EQ(bytes.size(), 10u);
+    for (size_t i = 3; i < 9; i++) EXPECT_EQ(bytes[i], "00") << i; // channels 3...8
+    EXPECT_EQ(lines_starting(r.out, "ppm:"), std::vector<std::string>{"ppm:"});
+}
+
+TEST_F(RadioHeadless, AnAirLogThatCannotBeWrittenIsReported) {
+    RunResult r = run("wait 100\n", "--air no/such/dir/air.log");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("air.log"), std::string::npos);
+}
+
+} // namespace

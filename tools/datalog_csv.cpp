@@ -1,0 +1,82 @@
+// Turns a copy of the transmitter's flight log into CSV for plotting:
+//
+//   datalog_csv [--layout dave|dsm|frsky] LOG [CSV]
+//
+// The layout names the telemetry family the model's protocol reported
+// (DAVE by default); the log itself does not record it. Without CSV the
+// table goes to standard output. A malformed log is refused with the reason
+// and exit code 1; nothing is written then.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "datalog_reader.h"
+#include "platform/misc.h"
+#include "services/telemetry.h"
+
+namespace {
+
+int usage() {
+    fprintf(stderr, "usage: datalog_csv [--layout dave|dsm|frsky] LOG [CSV]\n");
+    return 2;
+}
+
+bool layout_named(const char *name, int *layout) {
+    static constexpr struct {
+        const char *name;
+        int layout;
+    } layouts[] = {{"dave", TELEM_DAVE}, {"dsm", TELEM_DSM}, {"frsky", TELEM_FRSKY}};
+    for (const auto &l : layouts) {
+        if (strcmp(name, l.name) != 0) continue;
+        *layout = l.layout;
+        return true;
+    }
+    return false;
+}
+
+// The CSV file is replaced whole, or left as it was.
+bool write_csv(const char *path, const std::string &csv) {
+    if (!path)
+        return fwrite(csv.data(), 1, csv.size(), stdout) == csv.size() && fflush(stdout) == 0;
+    ReplaceFile rf;
+    FILE *out = FS_ReplaceBegin(&rf, path);
+    if (out) fwrite(csv.data(), 1, csv.size(), out);
+    return FS_ReplaceCommit(&rf);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int layout = TELEM_DAVE;
+    std::vector<const char *> files;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--layout") == 0) {
+            if (++i == argc || !layout_named(argv[i], &layout)) return usage();
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    if (files.empty() || files.size() > 2) return usage();
+
+    std::ifstream in(files[0], std::ios::binary);
+    std::vector<uint8_t> log((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    if (!in.eof() && !in) {
+        fprintf(stderr, "datalog_csv: cannot read %s\n", files[0]);
+        return 1;
+    }
+    std::string csv, error;
+    if (!DLOGCSV_Convert(log.data(), log.size(), layout, csv, error)) {
+        fprintf(stderr, "datalog_csv: %s: %s\n", files[0], error.c_str());
+        return 1;
+    }
+    const char *path = files.size() == 2 ? files[1] : nullptr;
+    if (!write_csv(path, csv)) {
+        fprintf(stderr, "datalog_csv: cannot write %s\n", path ? path : "the output");
+        return 1;
+    }
+    return 0;
+}
