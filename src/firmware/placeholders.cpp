@@ -22,6 +22,8 @@ void PAGE_Init() {}
 void PAGE_Event() {}
 void PAGE_Test() {}
 void PAGE_ShowLowBattDialog() {}
+// File problems reach standard error already; the dialog comes with the dialogs.
+void PAGE_ShowWarning(const char *, const char *) {}
 // The protocol's dialogs show nothing yet. The safety check still confirms
 // itself once the controls are safe, as the dialog does, so that the
 // protocol starts.

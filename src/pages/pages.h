@@ -6,6 +6,8 @@ void PAGE_Init();
 void PAGE_Event();
 void PAGE_Test();
 void PAGE_ShowLowBattDialog();
+// A warning with an OK button; ignored while another standard dialog is open.
+void PAGE_ShowWarning(const char *title, const char *text);
 // Opens the telemetry monitor for a sounding alarm (not over its own
 // configuration page).
 void PAGE_ShowTelemetryAlarm();
