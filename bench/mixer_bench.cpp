@@ -1,13 +1,21 @@
 // One mixer cycle on a worst-case model and on a typical airplane.
 //
-//   mixer_bench                       Google Benchmark: ns per cycle
-//   mixer_bench --cycles MODEL N      N cycles and nothing else (MODEL is
-//                                     worst or airplane), for counting
-//                                     instructions: scripts/bench_mixer_callgrind
+//   build/bench/mixer_bench [--benchmark_min_time=0.5]
+//       ns per cycle (Google Benchmark 1.7: the minimum time in seconds)
+//   build/bench/mixer_bench --cycles MODEL N
+//       N cycles of MODEL (worst or airplane) and nothing else, with
+//       callgrind's collection on for the cycles only: what
+//       scripts/bench_mixer_callgrind counts, whatever the build names the
+//       mixer's functions
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "mixer/mixer.h"
 #include "mixer/mixer_fixture.h"
@@ -141,7 +149,9 @@ int cycles_only(const char *model, const char *count) {
     else
         return 2;
     long n = atol(count);
+    CALLGRIND_TOGGLE_COLLECT;
     for (long i = 0; i < n; i++) MIXER_CalcChannels();
+    CALLGRIND_TOGGLE_COLLECT;
     printf("%ld cycles, channel 4 = %d\n", n, Channels[3]);
     return 0;
 }
@@ -151,6 +161,7 @@ int cycles_only(const char *model, const char *count) {
 int main(int argc, char **argv) {
     if (argc == 4 && strcmp(argv[1], "--cycles") == 0) return cycles_only(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -9,6 +9,7 @@
 #include "config/tx.h"
 #include "mixer/model.h"
 #include "platform/clock.h"
+#include "platform/headless/virtual_time.h"
 #include "platform/misc.h"
 #include "platform/radio_sim/radio_sim.h"
 #include "protocol/protocol.h"
@@ -21,6 +22,8 @@ constexpr unsigned MAX_PACKETS = 32, WINDOW_MS = 4; // a receive window at least
 
 void start_dave() {
     TEST_InstallVirtualTarget();
+    // Time only moves on, run after run: keep no tones, or memory grows with it.
+    VTIME_SetAudioSink(nullptr);
     CLOCK_Init();
     TEST_Advance(100);
     CLOCK_SetProtocolMicroseconds(true);

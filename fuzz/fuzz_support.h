@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the fuzz targets: a do-nothing host, and a scratch directory the
 // readers find their input files in (removed at exit).
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,17 +24,20 @@ inline void quiet_host() {
     target.safe_point = nothing;
     target.process_events = no_events;
     target.text_drawn = no_text;
+    target.skip_file_sync = true;
     TARGET_Install(&target);
 }
 
-// The scratch directory, with the folders the configuration readers look in.
+// The scratch directory (in $TMPDIR, else /tmp), with the folders the
+// configuration readers look in.
 inline const std::string &scratch() {
     static std::string dir;
     if (!dir.empty()) return dir;
-    char pattern[] = "/tmp/zuve12-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
+    const char *tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zuve12-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data())) abort();
     dir = pattern;
-    for (const char *sub : {"/media", "/language", "/models", "/template", "/layout"})
+    for (const char *sub : {"/media", "/mymedia", "/language", "/models", "/template", "/layout"})
         if (mkdir((dir + sub).c_str(), 0700) != 0) abort();
     atexit([] { std::filesystem::remove_all(dir); });
     return dir;
@@ -54,11 +58,27 @@ private:
     char back_[4096];
 };
 
+// A link at path to target, made once (scratch files are written once per
+// run and read under several names through these).
+inline void link_once(const char *target, const char *path) {
+    if (symlink(target, path) != 0 && errno != EEXIST) abort();
+}
+
 inline void write_file(const char *path, const uint8_t *data, size_t size) {
     FILE *fh = fopen(path, "wb");
     if (!fh) abort();
     if (size && fwrite(data, 1, size, fh) != size) abort();
     fclose(fh);
+}
+
+inline std::string read_file(const char *path) {
+    std::string text;
+    FILE *fh = fopen(path, "rb");
+    if (!fh) abort();
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof(buf), fh)) text.append(buf, n);
+    fclose(fh);
+    return text;
 }
 
 // A little-endian signed 16-bit value taken from the front of the input.

@@ -1,6 +1,8 @@
 // One input read as every configuration file the INI reader serves: the
-// transmitter settings, the hardware file, a translation and the tunes.
-// Besides surviving, the settings must come back unchanged from a write.
+// transmitter settings, the hardware file, a translation and a tune.
+// Besides surviving, the settings must come back unchanged from a write, or,
+// when the file gave nothing usable, the write must be refused and leave
+// the file as it was.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +20,13 @@
 namespace {
 
 constexpr unsigned long FRAMES_PER_TUNE = 4096;
-const char *const INPUT_FILES[] = {"tx.ini", "hardware.ini", "media/sound.ini",
-                                   "language/lang_fz.txt"};
 
-void check_settings_round_trip() {
+void check_settings_round_trip(const uint8_t *data, size_t size) {
     uint32_t loaded = CONFIG_LoadTx();
-    if (!CONFIG_WriteTx()) abort();
+    if (!CONFIG_WriteTx()) {
+        if (fuzz::read_file("tx.ini") != std::string((const char *)data, size)) abort();
+        return;
+    }
     if (CONFIG_LoadTx() != loaded) abort();
 }
 
@@ -35,14 +38,14 @@ void read_language() {
     CONFIG_ReadLang(0);
 }
 
-void play_every_tune() {
+// Each play reads the whole tune file again, so one tune per input, picked
+// by the input's checksum, keeps the runs fast and still reaches them all.
+void play_a_tune(const uint8_t *data, size_t size) {
     MUSIC_Reset();
     float frames[2 * 64];
-    for (int kind = 0; kind < MUSIC_TOTAL; kind++) {
-        MUSIC_Play((Music)kind);
-        for (unsigned long done = 0; done < FRAMES_PER_TUNE; done += 64)
-            if (SOUND_Fill(frames, 64)) break;
-    }
+    MUSIC_Play((Music)(Crc(data, size) % MUSIC_TOTAL));
+    for (unsigned long done = 0; done < FRAMES_PER_TUNE; done += 64)
+        if (SOUND_Fill(frames, 64)) break;
 }
 
 } // namespace
@@ -51,10 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::InScratch in_scratch;
     TEST_InstallVirtualTarget(0);
     SOUND_Init();
-    for (const char *path : INPUT_FILES) fuzz::write_file(path, data, size);
+    // The settings file and the hardware file are read together, so the
+    // hardware file is a copy; the others are the settings file under their
+    // names, read before the settings are written over it.
+    fuzz::write_file("tx.ini", data, size);
+    fuzz::write_file("hardware.ini", data, size);
+    fuzz::link_once("../tx.ini", "media/sound.ini");
+    fuzz::link_once("../tx.ini", "language/lang_fz.txt");
 
-    check_settings_round_trip();
     read_language();
-    play_every_tune();
+    play_a_tune(data, size);
+    check_settings_round_trip(data, size);
     return 0;
 }

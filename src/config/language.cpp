@@ -1,9 +1,11 @@
 #include "config/language.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "config/ini.h"
 #include "config/tx.h"
 #include "platform/misc.h"
 #include "platform/printf.h"
@@ -39,11 +41,6 @@ bool find_language(unsigned index, char *path, size_t size) {
     }
     FS_CloseDir();
     return found;
-}
-
-FILE *open_language(unsigned index) {
-    char path[sizeof("language/") + DIRENT_NAME_LEN];
-    return find_language(index, path, sizeof(path)) ? fopen(path, "r") : nullptr;
 }
 
 // One line of at most LANG_MAX_LINE - 1 characters; the rest of a longer
@@ -131,17 +128,29 @@ void CONFIG_EnableLanguage(int on) {
 int CONFIG_ReadLang(unsigned index) {
     lookupmap[0].offset = NO_OFFSET;
     disable = NO_OFFSET;
-    Transmitter.language = 0;
-    FILE *fh = open_language(index);
-    if (!fh) return 0;
+    // The setting stays what the user chose even when its file fails now:
+    // the screen is English until it can be read.
+    Transmitter.language = (uint8_t)index;
+    char path[sizeof("language/") + DIRENT_NAME_LEN];
+    if (!find_language(index, path, sizeof(path))) return 0;
+    FILE *fh = fopen(path, "r");
+    if (!fh) {
+        CONFIG_ReportFileProblem(path, _tr_noop("cannot be read"), errno);
+        return 0;
+    }
     load_table(fh);
+    int error = ferror(fh) ? (errno ? errno : EIO) : 0;
     fclose(fh);
+    if (error) {
+        lookupmap[0].offset = NO_OFFSET;
+        CONFIG_ReportFileProblem(path, _tr_noop("cannot be read"), error);
+        return 0;
+    }
     if (disabled_depth) {
         // Loaded while a file is being read or written: active once that ends.
         disable = lookupmap[0].offset;
         lookupmap[0].offset = NO_OFFSET;
     }
-    Transmitter.language = (uint8_t)index;
     return (int)index;
 }
 

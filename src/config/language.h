@@ -9,8 +9,9 @@ constexpr int LANG_TEXT_BYTES = 8192; // translated texts, each zero-terminated
 constexpr int LANG_TABLE_SIZE = 430;  // lookup entries, the last always free for the end mark
 constexpr int LANG_MAX_LINE = 300;    // buffer per line of a translation file
 
-// Loads translation number index; index when it is active, else 0
-// (English, as for index 0).
+// Loads translation number index and makes it the transmitter's setting;
+// index when it is active, else 0: English is shown, the setting stays (a
+// file that is there but cannot be read is reported).
 int CONFIG_ReadLang(unsigned index);
 // Off: texts stay untranslated, so that names written to files are English.
 // Calls nest: translation comes back on with the last matching "on".

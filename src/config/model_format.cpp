@@ -13,6 +13,7 @@ uint32_t crc32;
 uint8_t auto_map;
 uint8_t seen_res;
 int current_mixer;
+int kept_model = -1;
 
 bool plain_equal(const char *a, const char *b) {
     return strcasecmp(a, b) == 0;
@@ -91,10 +92,10 @@ uint32_t model_crc() {
     return Crc(&Model, sizeof(Model));
 }
 
-int read_file(const char *path, IniHandler handler) {
+int read_file(const char *path, IniHandler handler, IniOutcome *outcome) {
     seen_res = 0;
     current_mixer = -1;
-    return CONFIG_IniParse(path, handler, nullptr);
+    return CONFIG_IniParse(path, handler, nullptr, outcome);
 }
 
 } // namespace model_file

@@ -70,6 +70,9 @@ extern uint32_t crc32;    // of the model as read last
 extern uint8_t auto_map;  // the file read last asks for channel remapping
 extern uint8_t seen_res;  // the layout section kind met first in the file
 extern int current_mixer; // slot of the mixer started last in the file, -1: none
+// The model whose file was there but could not be used when it was read
+// (-1: none): its file is kept as it is, never written over in this run.
+extern int kept_model;
 
 // Case-insensitive; lenient_equal also lets a space match an underscore.
 bool plain_equal(const char *a, const char *b);
@@ -230,7 +233,7 @@ private:
 void model_path(char *path, size_t len, int number);
 uint32_t model_crc();
 // Every read of a model, template or layout file goes through here.
-int read_file(const char *path, IniHandler handler);
+int read_file(const char *path, IniHandler handler, IniOutcome *outcome = nullptr);
 
 // The main-page layout: "gui-" sections and quick pages.
 bool is_layout_section(const char *section);

@@ -353,7 +353,10 @@ int CONFIG_ReadModel(int number) {
     auto_map = 0;
     char path[PATH_LEN];
     model_path(path, sizeof(path), number);
-    read_file(path, model_handler);
+    IniOutcome outcome;
+    read_file(path, model_handler, &outcome);
+    kept_model = outcome.unusable ? number : -1;
+    if (outcome.unusable) CONFIG_ReportKeptFile(path, outcome);
     // More channels than the protocol carries never reach it.
     if (Model.num_channels > PROTOCOL_NumChannels())
         Model.num_channels = (uint8_t)PROTOCOL_NumChannels();
@@ -372,13 +375,17 @@ int CONFIG_ReadModel(int number) {
     else
         PPMin_Start();
     STDMIXER_Preset();
+    // A model that cannot be saved counts as changed only once it is edited.
+    if (kept_model == number) crc32 = model_crc();
     return 1;
 }
 
 void CONFIG_ResetModel() {
     int number = CONFIG_GetCurrentModel();
+    int kept = kept_model; // the same model slot: its file stays kept
     PROTOCOL_DeInit();
     CONFIG_ReadModel(0);
+    kept_model = kept;
     Transmitter.current_model = (uint8_t)number;
     tfp_snprintf(Model.name, sizeof(Model.name), "Model%d", number);
 }

@@ -222,6 +222,7 @@ void write_model(FILE *fh) {
 int CONFIG_WriteModel(int number) {
     char path[PATH_LEN];
     model_path(path, sizeof(path), number);
+    if (number == kept_model) return CONFIG_RefuseSave(path);
     return CONFIG_WriteIniFile(path, write_model);
 }
 

@@ -27,6 +27,7 @@ constexpr char SECTION_TIMERSETTINGS[] = "countdowntimersettings";
 constexpr char SECTION_TELEMETRY[] = "telemetry";
 
 uint32_t crc32;
+bool keep_file; // tx.ini was there but could not be used: never written over
 
 // A numeric key and the field it sets, located inside its group's record.
 struct NumberField {
@@ -110,7 +111,8 @@ uint8_t *group_record(const FieldGroup &group, int index) {
 int set_field(const FieldGroup &group, int index, const char *key, const char *value) {
     for (const NumberField &field : group.fields) {
         if (strcasecmp(key, field.name) != 0) continue;
-        CONFIG_StoreField(group_record(group, index) + field.offset, field.size, CONFIG_ParseNumber(value));
+        CONFIG_StoreField(group_record(group, index) + field.offset, field.size,
+                          CONFIG_ParseNumber(value));
         return 1;
     }
     return 0;
@@ -216,12 +218,16 @@ uint32_t CONFIG_LoadTx() {
     set_defaults();
     MCU_InitModules();
     CONFIG_LoadHardware();
-    CONFIG_IniParse(TX_FILE, tx_handler, nullptr);
+    IniOutcome outcome;
+    CONFIG_IniParse(TX_FILE, tx_handler, nullptr, &outcome);
+    keep_file = outcome.unusable;
+    if (keep_file) CONFIG_ReportKeptFile(TX_FILE, outcome);
     crc32 = record_crc();
     return crc32;
 }
 
 int CONFIG_WriteTx() {
+    if (keep_file) return CONFIG_RefuseSave(TX_FILE);
     return CONFIG_WriteIniFile(TX_FILE, write_settings);
 }
 

@@ -1,6 +1,7 @@
 #include "firmware/main.h"
 
 #include "config/display.h"
+#include "config/ini.h"
 #include "config/language.h"
 #include "config/model_file.h"
 #include "config/tx.h"
@@ -20,6 +21,7 @@
 #include "platform/misc.h"
 #include "platform/sound.h"
 #include "platform/stubs.h"
+#include "platform/target.h"
 #include "protocol/protocol.h"
 #include "services/datalog.h"
 #include "services/dimmer.h"
@@ -94,17 +96,28 @@ static void wait_ms(uint32_t ms) {
     while (!CLOCK_Reached(CLOCK_getms(), end)) CLOCK_WaitStep();
 }
 
+// The end of the run. A save that failed in it (each was reported when it
+// happened) makes the exit code say so.
+[[noreturn]] static void shut_down() {
+    if (CONFIG_FailedSaves()) TARGET_Exit(EXIT_SAVE_FAILED);
+    PWR_Shutdown();
+}
+
+static void save_settings() {
+    CONFIG_SaveModelIfNeeded();
+    CONFIG_SaveTxIfNeeded();
+}
+
 [[noreturn]] static void power_off() {
     if (!(BATTERY_Check() & BATTERY_CRITICAL)) {
         PAGE_Test();
-        CONFIG_SaveModelIfNeeded();
-        CONFIG_SaveTxIfNeeded();
+        save_settings();
     }
     if (Transmitter.music_shutdown) {
         MUSIC_Play(MUSIC_SHUTDOWN);
         wait_ms(SHUTDOWN_TUNE_MS);
     }
-    PWR_Shutdown();
+    shut_down();
 }
 
 void EventLoop() {
@@ -130,13 +143,9 @@ void EventLoop() {
     }
 }
 
-
 void firmware_close(bool save) {
-    if (save) {
-        CONFIG_SaveModelIfNeeded();
-        CONFIG_SaveTxIfNeeded();
-    }
-    PWR_Shutdown();
+    if (save) save_settings();
+    shut_down();
 }
 
 void medium_priority_cb() {

@@ -3,6 +3,8 @@
 // platform/emulator.h.
 
 enum { SHUTDOWN_TUNE_MS = 700 };
+// The process exit code of a run in which a save failed.
+enum { EXIT_SAVE_FAILED = 1 };
 
 // The platform drivers, brought up in their fixed order.
 void Init();

@@ -1,5 +1,6 @@
 #include "mixer/curves.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "config/language.h"
@@ -27,8 +28,37 @@ int32_t clamp(int32_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-int num_points(unsigned type) {
-    return 2 * (int)type - 15;
+bool is_point_curve(unsigned type) {
+    return type >= CURVE_3POINT && type <= CURVE_LAST;
+}
+
+// What depends only on the type of a point curve: how many points, their
+// distance on the channel scale and in percent, and where each straight
+// segment ends (in whole percent, rounded toward zero).
+struct PointLayout {
+    int n;
+    int32_t step, delta;
+    std::array<int32_t, MAX_POINTS - 1> straight_end;
+};
+
+constexpr PointLayout point_layout(unsigned type) {
+    PointLayout l{};
+    l.n = 2 * (int)type - 15;
+    l.step = 2 * FULL / (l.n - 1);
+    l.delta = 200 / (l.n - 1);
+    for (int i = 0; i < l.n - 1; i++)
+        l.straight_end[(size_t)i] = ((i * l.step - FULL + l.step) / 100) * 100;
+    return l;
+}
+
+constexpr auto point_layouts = [] {
+    std::array<PointLayout, CURVE_LAST - CURVE_3POINT + 1> all{};
+    for (unsigned t = CURVE_3POINT; t <= CURVE_LAST; t++) all[t - CURVE_3POINT] = point_layout(t);
+    return all;
+}();
+
+const PointLayout &layout_of(unsigned type) {
+    return point_layouts[type - CURVE_3POINT];
 }
 
 // Maps p...100 % onto 0...100 %.
@@ -69,17 +99,16 @@ int32_t deadband(int32_t x, const int8_t *points) {
     return x * r / FULL;
 }
 
-int32_t straight(int32_t x, unsigned type, const int8_t *points) {
-    int n = num_points(type);
-    int32_t s = 2 * FULL / (n - 1);
-    for (int i = 0; i < n - 1; i++) {
-        // Segment ends are whole percent, rounded toward zero.
-        int32_t x0 = ((i * s - FULL) / 100) * 100;
-        int32_t x1 = ((i * s - FULL + s) / 100) * 100;
-        if (x >= x0 && x <= x1)
-            return ((x - x0) * (points[i + 1] - points[i]) / (x1 - x0) + points[i]) * 100;
+// The segments meet end to start, so the first whose end is not below x
+// is the first that holds it.
+int32_t straight(int32_t x, const PointLayout &l, const int8_t *points) {
+    int32_t x0 = -FULL;
+    for (int i = 0; i < l.n - 1; i++) {
+        int32_t x1 = l.straight_end[(size_t)i];
+        if (x <= x1) return ((x - x0) * (points[i + 1] - points[i]) / (x1 - x0) + points[i]) * 100;
+        x0 = x1;
     }
-    return points[n - 1] * 100;
+    return points[l.n - 1] * 100;
 }
 
 // Slope between points j and j + 1 in 1/1024 percent per percent.
@@ -89,9 +118,8 @@ int32_t secant(int j, int32_t delta, const int8_t *points) {
 
 // Slope at an inner point from the secants on its left and right: level
 // at a peak or beside a flat side, and never more than three times either
-// secant, which keeps every segment monotone. Inlined: twice per point of
-// every smooth curve, every cycle.
-[[gnu::always_inline]] inline int32_t inner_tangent(int32_t a, int32_t b) {
+// secant, which keeps every segment monotone.
+int32_t inner_tangent(int32_t a, int32_t b) {
     if (a == 0 || b == 0 || (a < 0) != (b < 0)) return 0;
     int32_t m = (a + b) / 2;
     if (m * ONE / a > 3 * ONE) return 3 * a;
@@ -99,18 +127,27 @@ int32_t secant(int j, int32_t delta, const int8_t *points) {
     return m;
 }
 
-int32_t spline(int32_t x, unsigned type, const int8_t *points) {
-    int n = num_points(type);
-    int32_t s = 2 * FULL / (n - 1), delta = 200 / (n - 1);
+// The end points take the slope of their one segment.
+void prepare_tangents(const PointLayout &l, const int8_t *points, int32_t *tangent) {
+    int32_t left = secant(0, l.delta, points);
+    tangent[0] = left;
+    for (int j = 1; j < l.n - 1; j++) {
+        int32_t right = secant(j, l.delta, points);
+        tangent[j] = inner_tangent(left, right);
+        left = right;
+    }
+    tangent[l.n - 1] = left;
+}
+
+int32_t spline(int32_t x, const PreparedCurve &c) {
     // The first segment whose ends enclose x; the last one ends at full
-    // travel whatever s leaves over.
-    int i = (x + FULL - 1) / s;
-    if (i > n - 2) i = n - 2;
-    int32_t x0 = i * s - FULL, x1 = i == n - 2 ? FULL : x0 + s;
-    int32_t y0 = points[i] * 100, y1 = points[i + 1] * 100;
-    int32_t mid = secant(i, delta, points);
-    int32_t m0 = i == 0 ? mid : inner_tangent(secant(i - 1, delta, points), mid);
-    int32_t m1 = i == n - 2 ? mid : inner_tangent(mid, secant(i + 1, delta, points));
+    // travel whatever the step leaves over.
+    int last = c.last_segment;
+    int i = (x + FULL - 1) / c.step;
+    if (i > last) i = last;
+    int32_t x0 = i * c.step - FULL, x1 = i == last ? FULL : x0 + c.step;
+    int32_t y0 = c.curve.points[i] * 100, y1 = c.curve.points[i + 1] * 100;
+    int32_t m0 = c.tangent[i], m1 = c.tangent[i + 1];
     int32_t dx = x1 - x0;
     // 0...1.0 of the way along the segment; never negative, so unsigned
     // arithmetic gives the same quotients for less work.
@@ -122,6 +159,30 @@ int32_t spline(int32_t x, unsigned type, const int8_t *points) {
     int32_t h01 = 3 * t2 - 2 * t3;
     int32_t h11 = t3 - t2;
     return (y0 * h00 + (m0 * h10 / ONE) * dx + (m1 * h11 / ONE) * dx + y1 * h01) / ONE;
+}
+
+bool needs_preparing(const CurveDef *curve) {
+    return curve->smooth && is_point_curve(curve->type);
+}
+
+// Every curve but a smooth point curve, which needs its slopes prepared.
+int32_t evaluate_unprepared(int32_t x, const CurveDef *curve) {
+    unsigned type = curve->type;
+    // Types beyond the table have no points to read: pass the input on.
+    if (type == CURVE_NONE || type > CURVE_LAST) return x;
+    x = clamp(x, -FULL, FULL);
+    if (is_point_curve(type)) return straight(x, layout_of(type), curve->points);
+    int32_t p = curve->points[0] * 100;
+    switch (type) {
+    case CURVE_FIXED: return FULL;
+    case CURVE_MIN_MAX: return x < p ? -FULL : FULL;
+    case CURVE_ZERO_MAX: return x < p ? 0 : FULL;
+    case CURVE_GT_ZERO: return x < p ? 0 : above(x, p);
+    case CURVE_LT_ZERO: return x > p ? 0 : -below(x, p);
+    case CURVE_ABSVAL: return x < p ? below(x, p) : above(x, p);
+    case CURVE_EXPO: return expo(x, curve->points);
+    default: return deadband(x, curve->points);
+    }
 }
 
 // A translated format must still take exactly one number, or it would
@@ -143,23 +204,25 @@ bool takes_one_number(const char *format) {
 } // namespace
 
 int32_t CURVE_Evaluate(int32_t x, const CurveDef *curve) {
-    unsigned type = curve->type;
-    // Types beyond the table have no points to read: pass the input on.
-    if (type == CURVE_NONE || type > CURVE_LAST) return x;
-    x = clamp(x, -FULL, FULL);
-    int32_t p = curve->points[0] * 100;
-    switch (type) {
-    case CURVE_FIXED: return FULL;
-    case CURVE_MIN_MAX: return x < p ? -FULL : FULL;
-    case CURVE_ZERO_MAX: return x < p ? 0 : FULL;
-    case CURVE_GT_ZERO: return x < p ? 0 : above(x, p);
-    case CURVE_LT_ZERO: return x > p ? 0 : -below(x, p);
-    case CURVE_ABSVAL: return x < p ? below(x, p) : above(x, p);
-    case CURVE_EXPO: return expo(x, curve->points);
-    case CURVE_DEADBAND: return deadband(x, curve->points);
-    default:
-        return curve->smooth ? spline(x, type, curve->points) : straight(x, type, curve->points);
-    }
+    if (!needs_preparing(curve)) return evaluate_unprepared(x, curve);
+    PreparedCurve prepared;
+    CURVE_Prepare(curve, &prepared);
+    return CURVE_EvaluatePrepared(x, &prepared);
+}
+
+void CURVE_Prepare(const CurveDef *curve, PreparedCurve *out) {
+    out->curve = *curve;
+    out->last_segment = 0;
+    if (!needs_preparing(curve)) return;
+    const PointLayout &l = layout_of(curve->type);
+    out->last_segment = (uint8_t)(l.n - 2);
+    out->step = l.step;
+    prepare_tangents(l, curve->points, out->tangent);
+}
+
+int32_t CURVE_EvaluatePrepared(int32_t x, const PreparedCurve *prepared) {
+    if (!prepared->last_segment) return evaluate_unprepared(x, &prepared->curve);
+    return spline(clamp(x, -FULL, FULL), *prepared);
 }
 
 unsigned CURVE_NumPoints(const CurveDef *curve) {

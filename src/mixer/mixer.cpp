@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "config/language.h"
 #include "config/tx.h"
@@ -26,9 +28,9 @@ constexpr int32_t BEEP_RESET_DISTANCE = 100, BEEP_NEAR = 10;
 // cycles when no active mixer writes them.
 int32_t raw[NUM_SOURCES + 1];
 
-// The tick must never evaluate a half-written mixer list: while the main
-// thread copies a new list over the old one the tick skips its cycle, and
-// the outputs stay as they were for those 5 ms.
+// The tick must never evaluate a half-written mixer list or half-prepared
+// slot: while the main thread writes them the tick skips its cycle, and the
+// outputs stay as they were for those 5 ms.
 std::atomic<bool> mixers_publishing;
 // A beep mixer crossed its level; the main loop plays the tone, since the
 // tick may have stopped the main thread inside the audio library.
@@ -38,12 +40,86 @@ std::atomic<bool> beep_pending;
 MixerEntry kept[NUM_MIXERS];
 MixerEntry ordered[NUM_MIXERS];
 
+// A mixer slot with what its evaluation needs that depends only on the
+// slot: source, switch and destination decoded, the offset on the channel
+// scale and the curve prepared.
+struct PreparedMixer {
+    MixerEntry entry; // as it was prepared from
+    bool applies;     // names a source, a switch and a channel there are
+    bool inverted, switch_inverted;
+    uint8_t source, sw, dest; // sw: the switch's source number, 0 for none
+    int32_t offset;
+    PreparedCurve curve;
+};
+
+// The bytes of a mixer that say what it does: all but its beep state.
+constexpr size_t MIXER_SETTINGS = offsetof(MixerEntry, beep_armed);
+static_assert(MIXER_SETTINGS == sizeof(MixerEntry) - 1);
+
+// Each slot as it was prepared when the list was published or the slot
+// edited. A slot that no longer matches (a page wrote the model without
+// telling) is prepared again for each cycle: slower, never wrong.
+PreparedMixer prepared[NUM_MIXERS];
+
+// The output channels with a cyclic template, worked out again only when a
+// template of the output channels changed.
+struct CyclicOutputs {
+    bool built;
+    uint8_t templates[NUM_OUT_CHANNELS];
+    uint8_t channel[NUM_OUT_CHANNELS];
+    unsigned count;
+};
+CyclicOutputs cyclic;
+
+bool is_cyclic(uint8_t kind) {
+    return kind >= MIXERTEMPLATE_CYC1 && kind <= MIXERTEMPLATE_CYC3;
+}
+
+// The tick may interrupt a search on the main thread and search itself: the
+// list is marked built only once whole, and both sides copy in a whole list
+// found from the same templates, so either leaves the same.
+[[gnu::noinline, gnu::cold]] void find_cyclic_outputs() {
+    CyclicOutputs found{};
+    memcpy(found.templates, Model.templates, sizeof(found.templates));
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
+        if (is_cyclic(found.templates[i])) found.channel[found.count++] = (uint8_t)i;
+    cyclic.built = false;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    cyclic = found;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    cyclic.built = true;
+}
+
+const CyclicOutputs &cyclic_outputs() {
+    if (!cyclic.built || memcmp(cyclic.templates, Model.templates, sizeof(cyclic.templates)))
+        find_cyclic_outputs();
+    return cyclic;
+}
+
 int32_t clamp(int64_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : v > hi ? hi : (int32_t)v;
 }
 
 bool is_used(const MixerEntry &m) {
     return INPUT_SourceNumber(m.src) != 0;
+}
+
+void prepare_mixer(const MixerEntry &m, PreparedMixer *p) {
+    unsigned n = INPUT_SourceNumber(m.src), sw = INPUT_SourceNumber(m.sw);
+    p->entry = m;
+    // A switch past the last source is never on.
+    p->applies = n != 0 && n <= NUM_SOURCES && sw <= NUM_SOURCES && m.dest < NUM_CHANNELS;
+    p->inverted = INPUT_IsInverted(m.src);
+    p->switch_inverted = INPUT_IsInverted(m.sw);
+    p->source = (uint8_t)n;
+    p->sw = (uint8_t)sw;
+    p->dest = m.dest;
+    p->offset = m.offset * 100;
+    CURVE_Prepare(&m.curve, &p->curve);
+}
+
+bool prepared_from(const PreparedMixer &p, const MixerEntry &m) {
+    return memcmp(&p.entry, &m, MIXER_SETTINGS) == 0;
 }
 
 // A source byte is on when it names nothing or reads above zero.
@@ -83,7 +159,9 @@ void beep(MixerEntry *m, int32_t v, int32_t dest, const int32_t *previous) {
     }
 }
 
-int32_t combine(MixerEntry *m, int32_t dest, int32_t v, const int32_t *previous) {
+// Inlined into the cycle, as the steps below.
+[[gnu::always_inline]] inline int32_t combine(MixerEntry *m, int32_t dest, int32_t v,
+                                              const int32_t *previous) {
     switch (m->mux) {
     case MUX_MULTIPLY: return clamp((int64_t)dest * v / 10000, INT32_MIN, INT32_MAX);
     case MUX_ADD: return clamp((int64_t)dest + v, INT32_MIN, INT32_MAX);
@@ -133,49 +211,61 @@ bool keeps_mixers(unsigned channel) {
     return channel < NUM_CHANNELS && kind >= MIXERTEMPLATE_SIMPLE && kind <= MIXERTEMPLATE_COMPLEX;
 }
 
-void publish(const MixerEntry *list) {
+// Changes what the tick evaluates: the mixer list and its prepared slots.
+// The work must stay between the two flag changes, while the tick skips its
+// cycle. The tick interrupts the main thread as an interrupt would (it never
+// runs beside it), so keeping the compiler from moving the work is all that
+// is needed.
+template <typename Work> void publish(Work work) {
     mixers_publishing = true;
-    // The copy must stay between the two flag changes. The tick interrupts
-    // the main thread as an interrupt would (it never runs beside it), so
-    // keeping the compiler from moving the copy is all that is needed.
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    memcpy(Model.mixers, list, sizeof(Model.mixers));
+    work();
     std::atomic_signal_fence(std::memory_order_seq_cst);
     mixers_publishing = false;
 }
 
-// The steps of a cycle, given the trim of every source number (see
+// The steps of a cycle, given the trims of every source number (see
 // MIXER_GetSourceTrims), so that a cycle looks the trims up only once.
 // They are the hot path of the tick and are inlined into the cycle.
 
-[[gnu::always_inline]] inline void apply_mixer(MixerEntry *m, int32_t *values,
-                                               const int32_t *previous, const int32_t *trims) {
-    unsigned n = INPUT_SourceNumber(m->src);
-    if (n == 0 || n > NUM_SOURCES || m->dest >= NUM_CHANNELS || !switch_on(m->sw)) return;
-    bool inverted = INPUT_IsInverted(m->src);
-    int32_t &dest = values[SRC_CH1 + m->dest];
-    int32_t v = inverted ? -values[n] : values[n];
-    v = CURVE_Evaluate(v, &m->curve);
-    v = v * m->scalar / 100 + m->offset * 100;
-    int64_t r = combine(m, dest, v, previous);
-    if (m->usetrim) r += inverted ? -trims[n] : trims[n];
+// p: prepared from m, which keeps the beep state.
+[[gnu::always_inline]] inline void apply_mixer(const PreparedMixer &p, MixerEntry *m,
+                                               int32_t *values, const int32_t *previous,
+                                               const SourceTrims &trims) {
+    if (!p.applies) return;
+    if (p.sw && (p.switch_inverted ? -raw[p.sw] : raw[p.sw]) <= 0) return;
+    int32_t &dest = values[SRC_CH1 + p.dest];
+    int32_t v = p.inverted ? -values[p.source] : values[p.source];
+    // Most mixers have no curve, the full scale, or replace: they skip
+    // that step's work.
+    if (p.curve.curve.type != CURVE_NONE) v = CURVE_EvaluatePrepared(v, &p.curve);
+    if (p.entry.scalar != 100) v = v * p.entry.scalar / 100;
+    v += p.offset;
+    int64_t r = p.entry.mux == MUX_REPLACE ? v : combine(m, dest, v, previous);
+    if (p.entry.usetrim) r += p.inverted ? -trims.of(p.source) : trims.of(p.source);
     dest = clamp(r, MIX_MIN, MIX_MAX);
 }
 
-void eval_mixers(int32_t *values, const int32_t *trims) {
+void eval_mixers(int32_t *values, const SourceTrims &trims) {
     int32_t previous[NUM_CHANNELS];
     memcpy(previous, values + SRC_CH1, sizeof(previous));
-    for (auto &m : Model.mixers) {
-        if (!is_used(m)) break;
-        if (m.dest < NUM_CHANNELS) apply_mixer(&m, values, &previous[m.dest], trims);
+    for (unsigned i = 0; i < NUM_MIXERS && is_used(Model.mixers[i]); i++) {
+        MixerEntry &m = Model.mixers[i];
+        const PreparedMixer *p = &prepared[i];
+        PreparedMixer fresh;
+        if (!prepared_from(*p, m)) {
+            prepare_mixer(m, &fresh);
+            p = &fresh;
+        }
+        if (p->applies) apply_mixer(*p, &m, values, &previous[p->dest], trims);
     }
 }
 
 [[gnu::always_inline]] inline int32_t apply_limits(unsigned channel, const ChannelLimit *limit,
                                                    const int32_t *values, const int32_t *previous,
-                                                   unsigned stages, const int32_t *trims) {
+                                                   unsigned stages, const SourceTrims &trims) {
     if (channel >= NUM_CHANNELS) return 0;
-    int32_t v = values[SRC_CH1 + channel] + trims[SRC_CH1 + channel];
+    int32_t v = values[SRC_CH1 + channel] + trims.of(SRC_CH1 + channel);
     if (channel >= NUM_OUT_CHANNELS || !limit) return v;
     bool safety = false;
     if ((stages & APPLY_SAFETY) && INPUT_SourceNumber(limit->safetysw) &&
@@ -185,7 +275,7 @@ void eval_mixers(int32_t *values, const int32_t *trims) {
     }
     if (stages & APPLY_SCALAR) {
         int32_t scale = v < 0 && limit->scale_neg ? limit->scale_neg : limit->scale;
-        v = v * scale / 100;
+        if (scale != 100) v = v * scale / 100;
     }
     if ((stages & APPLY_REVERSE) && (limit->flags & CH_REVERSE)) v = -v;
     if (stages & APPLY_SUBTRIM) v += limit->subtrim * 100 / 10;
@@ -205,7 +295,7 @@ void eval_mixers(int32_t *values, const int32_t *trims) {
 }
 
 [[gnu::always_inline]] inline int32_t channel_value(unsigned channel, unsigned stages,
-                                                    const int32_t *trims) {
+                                                    const SourceTrims &trims) {
     if (channel >= NUM_CHANNELS) return 0;
     if (Model.ppmin_mode == PPM_IN_CHANNEL && ppm_takeover()) {
         int j = ppm_channel_for(channel);
@@ -218,10 +308,23 @@ void eval_mixers(int32_t *values, const int32_t *trims) {
     return apply_limits(channel, &Model.limits[channel], raw, Channels, stages, trims);
 }
 
-struct SourceTrims {
-    int32_t of[NUM_SOURCES + 1];
-    SourceTrims() { MIXER_GetSourceTrims(of); }
-};
+SourceTrims source_trims() {
+    SourceTrims trims{};
+    MIXER_GetSourceTrims(&trims);
+    return trims;
+}
+
+// PPM mode "stick": an input that PPM channels are assigned to takes the
+// first of them, or keeps its value from before while no frame comes.
+void take_inputs_from_ppm(const int32_t *before) {
+    uint32_t taken = 0;
+    for (unsigned j = 0; j < MAX_PPM_IN_CHANNELS; j++) {
+        int n = Model.ppm_map[j];
+        if (n < 1 || n > (int)NUM_INPUTS || taken & (1u << n)) continue;
+        taken |= 1u << n;
+        raw[n] = ppmSync ? ppmChannels[j] : before[n];
+    }
+}
 
 } // namespace
 
@@ -233,31 +336,28 @@ void MIXER_Init() {
 
 void MIXER_CalcChannels() {
     if (mixers_publishing) return;
-    SourceTrims trims;
+    SourceTrims trims = source_trims();
     MIXER_UpdateRawInputs();
-    eval_mixers(raw, trims.of);
-    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++) {
-        uint8_t kind = Model.templates[i];
-        if (kind >= MIXERTEMPLATE_CYC1 && kind <= MIXERTEMPLATE_CYC3)
-            raw[SRC_CH1 + i] = MIXER_CreateCyclicOutput(raw, kind - MIXERTEMPLATE_CYC1 + 1u);
+    eval_mixers(raw, trims);
+    const CyclicOutputs &outputs = cyclic_outputs();
+    for (unsigned k = 0; k < outputs.count; k++) {
+        unsigned i = outputs.channel[k];
+        raw[SRC_CH1 + i] =
+            MIXER_CreateCyclicOutput(raw, outputs.templates[i] - MIXERTEMPLATE_CYC1 + 1u);
     }
     // Each channel's speed limit reads its own output of the last cycle
     // before it is overwritten.
     for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
-        Channels[i] = channel_value(i, APPLY_ALL, trims.of);
+        Channels[i] = channel_value(i, APPLY_ALL, trims);
 }
 
 void MIXER_UpdateRawInputs() {
     bool sticks_from_ppm = Model.ppmin_mode == PPM_IN_STICK && ppm_takeover();
-    unsigned sticks[NUM_STICKS + 1];
-    for (unsigned n = 1; n <= NUM_STICKS; n++) sticks[n] = MIXER_MapChannel(n);
-    for (unsigned n = 1; n <= NUM_INPUTS; n++) {
-        int j = sticks_from_ppm ? ppm_channel_for(n) : -1;
-        if (j < 0)
-            raw[n] = CHAN_ReadInput((int)(n <= NUM_STICKS ? sticks[n] : n));
-        else if (ppmSync)
-            raw[n] = ppmChannels[j];
-    }
+    int32_t before[NUM_INPUTS + 1];
+    if (sticks_from_ppm) memcpy(before, raw, sizeof(before));
+    for (unsigned n = 1; n <= NUM_STICKS; n++) raw[n] = CHAN_ReadInput((int)MIXER_MapChannel(n));
+    for (unsigned n = NUM_STICKS + 1; n <= NUM_INPUTS; n++) raw[n] = CHAN_ReadInput((int)n);
+    if (sticks_from_ppm) take_inputs_from_ppm(before);
     if (Model.ppmin_mode == PPM_IN_EXTEND && ppmSync) {
         unsigned count = Model.ppmin_channels;
         if (count > MAX_PPM_IN_CHANNELS) count = MAX_PPM_IN_CHANNELS;
@@ -266,11 +366,13 @@ void MIXER_UpdateRawInputs() {
 }
 
 void MIXER_EvalMixers(int32_t *values) {
-    eval_mixers(values, SourceTrims().of);
+    eval_mixers(values, source_trims());
 }
 
 void MIXER_ApplyMixer(MixerEntry *m, int32_t *values, const int32_t *previous) {
-    apply_mixer(m, values, previous, SourceTrims().of);
+    PreparedMixer p;
+    prepare_mixer(*m, &p);
+    apply_mixer(p, m, values, previous, source_trims());
 }
 
 int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned n) {
@@ -299,11 +401,11 @@ int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned n) {
 
 int32_t MIXER_ApplyLimits(unsigned channel, const ChannelLimit *limit, const int32_t *values,
                           const int32_t *previous, unsigned stages) {
-    return apply_limits(channel, limit, values, previous, stages, SourceTrims().of);
+    return apply_limits(channel, limit, values, previous, stages, source_trims());
 }
 
 int32_t MIXER_GetChannel(unsigned channel, unsigned stages) {
-    return channel_value(channel, stages, SourceTrims().of);
+    return channel_value(channel, stages, source_trims());
 }
 
 int32_t MIXER_GetSourceVal(unsigned source, unsigned stages) {
@@ -335,13 +437,17 @@ bool MIXER_GetCachedInputs(int32_t *values, int32_t threshold) {
 }
 
 unsigned MIXER_MapChannel(unsigned input) {
-    bool swap_vertical = Transmitter.mode == 2 || Transmitter.mode == 4;
-    bool swap_horizontal = Transmitter.mode == 3 || Transmitter.mode == 4;
-    if (swap_vertical && (input == INP_ELEVATOR || input == INP_THROTTLE))
-        return input == INP_ELEVATOR ? INP_THROTTLE : INP_ELEVATOR;
-    if (swap_horizontal && (input == INP_AILERON || input == INP_RUDDER))
-        return input == INP_AILERON ? INP_RUDDER : INP_AILERON;
-    return input;
+    // By mode 1...4: the physical stick of each stick function, and the
+    // other way round.
+    static constexpr uint8_t swapped[4][NUM_STICKS] = {
+        {INP_AILERON, INP_ELEVATOR, INP_THROTTLE, INP_RUDDER},
+        {INP_AILERON, INP_THROTTLE, INP_ELEVATOR, INP_RUDDER},
+        {INP_RUDDER, INP_ELEVATOR, INP_THROTTLE, INP_AILERON},
+        {INP_RUDDER, INP_THROTTLE, INP_ELEVATOR, INP_AILERON},
+    };
+    unsigned mode = (unsigned)Transmitter.mode - 1;
+    if (mode >= 4 || input - 1 >= NUM_STICKS) return input;
+    return swapped[mode][input - 1];
 }
 
 void MIXER_PlayPendingBeep() {
@@ -378,8 +484,19 @@ int MIXER_SetMixers(const MixerEntry *list, unsigned count) {
     }
     memset(ordered, 0, sizeof(ordered));
     order_mixers(kept, n, ordered);
-    publish(ordered);
+    publish([] {
+        memcpy(Model.mixers, ordered, sizeof(Model.mixers));
+        for (unsigned i = 0; i < NUM_MIXERS && is_used(Model.mixers[i]); i++)
+            prepare_mixer(Model.mixers[i], &prepared[i]);
+    });
     return 1;
+}
+
+void MIXER_MixerChanged(const MixerEntry *mixer) {
+    std::less<const MixerEntry *> before;
+    if (before(mixer, Model.mixers) || !before(mixer, Model.mixers + NUM_MIXERS)) return;
+    unsigned slot = (unsigned)(mixer - Model.mixers);
+    publish([slot] { prepare_mixer(Model.mixers[slot], &prepared[slot]); });
 }
 
 const char *MIXER_TemplateName(unsigned kind) {

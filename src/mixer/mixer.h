@@ -51,6 +51,11 @@ unsigned MIXER_GetMixers(unsigned channel, MixerEntry *out, unsigned max);
 // Replaces the mixers of list[0]'s channel by the count given (0: only
 // compacts and reorders). Returns 0, changing nothing, when they do not fit.
 int MIXER_SetMixers(const MixerEntry *list, unsigned count);
+// To be called after editing one of the model's mixer slots in place (its
+// curve, scale, offset ...; anything but a slot is ignored): the tick then
+// works out what depends only on the slot once, here, instead of every
+// cycle until the list is next published.
+void MIXER_MixerChanged(const MixerEntry *mixer);
 
 // Names, translated.
 const char *MIXER_TemplateName(unsigned kind);

@@ -1,6 +1,8 @@
 #include "mixer/trim.h"
 
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "config/tx.h"
 #include "controls/buttons.h"
@@ -93,16 +95,51 @@ unsigned trimmed_source(unsigned i) {
     return source <= NUM_SOURCES ? source : 0;
 }
 
-int trim_slot_of(unsigned source) {
-    if (source == 0) return -1;
-    for (unsigned i = 0; i < NUM_TRIMS; i++)
-        if (trimmed_source(i) == source) return (int)i;
-    return -1;
+// Which slot trims each source number depends only on the slots' sources
+// and the stick mode, so it is worked out again only when one changed.
+struct SlotMap {
+    bool built;
+    int32_t mode;
+    uint8_t src[NUM_TRIMS];
+    uint8_t slot[NUM_SOURCES + 1];
+    uint8_t used[NUM_TRIMS]; // the slots some source maps to
+    unsigned used_count;
+};
+SlotMap slot_map;
+
+// Unrolled: it runs every cycle.
+template <size_t... I> bool sources_unchanged(std::index_sequence<I...>) {
+    return ((slot_map.src[I] == Model.trims[I].src) & ...);
 }
 
-} // namespace
+bool slot_map_current() {
+    return slot_map.built && slot_map.mode == Transmitter.mode &&
+           sources_unchanged(std::make_index_sequence<NUM_TRIMS>());
+}
 
-int8_t &MIXER_GetTrim(unsigned i) {
+// The tick may interrupt a rebuild on the main thread and rebuild the map
+// itself. The map is marked built only once whole, and both sides copy in a
+// map worked out whole from the same model, so either leaves the same map.
+[[gnu::noinline, gnu::cold]] void build_slot_map() {
+    SlotMap map{};
+    memset(map.slot, NUM_TRIMS, sizeof(map.slot));
+    // Backwards, so that the first slot naming a source has the last word.
+    for (unsigned i = NUM_TRIMS; i-- > 0;) {
+        if (unsigned source = trimmed_source(i)) map.slot[source] = (uint8_t)i;
+        map.src[i] = Model.trims[i].src;
+    }
+    for (unsigned i = 0; i < NUM_TRIMS; i++)
+        if (map.slot[trimmed_source(i)] == i) map.used[map.used_count++] = (uint8_t)i;
+    map.mode = Transmitter.mode;
+    slot_map.built = false;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot_map = map;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot_map.built = true;
+}
+
+// The value of trim i that its switch selects now.
+[[gnu::always_inline]] inline int8_t &active_value(unsigned i) {
     TrimDef &trim = Model.trims[i];
     if (trim.sw) {
         const int32_t *raw = MIXER_GetInputs();
@@ -115,10 +152,27 @@ int8_t &MIXER_GetTrim(unsigned i) {
     return trim.value[0];
 }
 
-int32_t MIXER_GetTrimValue(unsigned i) {
-    int32_t v = MIXER_GetTrim(i);
+[[gnu::always_inline]] inline int32_t trim_value(unsigned i) {
+    int32_t v = active_value(i);
     unsigned step = Model.trims[i].step;
     return step <= 9 ? v * (int32_t)step * 100 / 10 : v * 100;
+}
+
+int trim_slot_of(unsigned source) {
+    if (source == 0) return -1;
+    for (unsigned i = 0; i < NUM_TRIMS; i++)
+        if (trimmed_source(i) == source) return (int)i;
+    return -1;
+}
+
+} // namespace
+
+int8_t &MIXER_GetTrim(unsigned i) {
+    return active_value(i);
+}
+
+int32_t MIXER_GetTrimValue(unsigned i) {
+    return trim_value(i);
 }
 
 int32_t MIXER_GetSourceTrim(unsigned source) {
@@ -130,13 +184,15 @@ bool MIXER_SourceHasTrim(unsigned source) {
     return trim_slot_of(source) >= 0;
 }
 
-void MIXER_GetSourceTrims(int32_t *trims) {
-    memset(trims, 0, (NUM_SOURCES + 1) * sizeof(*trims));
-    // Backwards, so that the first slot naming a source has the last word.
-    for (unsigned i = NUM_TRIMS; i-- > 0;) {
-        unsigned source = trimmed_source(i);
-        if (source) trims[source] = MIXER_GetTrimValue(i);
+void MIXER_GetSourceTrims(SourceTrims *trims) {
+    if (!slot_map_current()) build_slot_map();
+    // Only the slots the map points to are read.
+    for (unsigned k = 0; k < slot_map.used_count; k++) {
+        unsigned i = slot_map.used[k];
+        trims->value[i] = trim_value(i);
     }
+    trims->value[NUM_TRIMS] = 0;
+    trims->slot = slot_map.slot;
 }
 
 void MIXER_RegisterTrimButtons() {

@@ -17,9 +17,14 @@ int32_t MIXER_GetTrimValue(unsigned i);
 // it, 0 when none does.
 int32_t MIXER_GetSourceTrim(unsigned source);
 bool MIXER_SourceHasTrim(unsigned source);
-// MIXER_GetSourceTrim of every source number 0...65 at once, into
-// trims[NUM_SOURCES + 1]: one pass over the slots instead of one a lookup.
-void MIXER_GetSourceTrims(int32_t *trims);
+// MIXER_GetSourceTrim of every source number 0...65 at once, for one pass
+// over the slots instead of one a lookup: what a mixer cycle uses.
+struct SourceTrims {
+    int32_t value[NUM_TRIMS + 1]; // of each slot; the last, 0, trims nothing
+    const uint8_t *slot;          // by source number: its slot, or NUM_TRIMS
+    int32_t of(unsigned source) const { return value[slot[source]]; }
+};
+void MIXER_GetSourceTrims(SourceTrims *trims);
 // Listens to every key the trims name; call whenever the trims change.
 void MIXER_RegisterTrimButtons();
 // The trim keys' event handler; always consumes the event.

@@ -8,7 +8,8 @@
 // process ends through the target's exit.
 [[noreturn]] void firmware_main();
 // The window's close path once the user has answered: saves the model and
-// the settings first when asked, then ends the process.
+// the settings first when asked, then ends the process (exit code 1 when a
+// save of the run failed, else 0).
 [[noreturn]] void firmware_close(bool save);
 
 // A host key went down or up, as the window's key handler receives it.

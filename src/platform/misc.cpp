@@ -2,15 +2,19 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/channels.h"
 #include "platform/clock.h"
 #include "platform/stubs.h"
+#include "platform/target.h"
 
 char tempstring[TEMPSTRING_SIZE];
 
@@ -121,8 +125,51 @@ void USB_Connect() {
     PWR_Shutdown();
 }
 
+namespace {
+
+// Temporary files are named after the file they replace, this suffix and
+// six characters that mkstemp picks.
+constexpr char TEMP_SUFFIX[] = ".tmp-";
+constexpr size_t TEMP_RANDOM_LEN = 6;
+// Links followed to the file a save replaces, as the kernel's own limit.
+constexpr int MAX_LINK_HOPS = 40;
+
+bool is_directory(const char *path) {
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void remove_temporaries_in(const char *dir) {
+    DIR *d = opendir(dir);
+    if (!d) return;
+    while (const dirent *entry = readdir(d)) {
+        if (!FS_IsReplaceTemporary(entry->d_name)) continue;
+        char path[REPLACE_PATH_LEN];
+        struct stat st;
+        if ((size_t)snprintf(path, sizeof(path), "%s/%s", dir, entry->d_name) < sizeof(path) &&
+            lstat(path, &st) == 0 && S_ISREG(st.st_mode))
+            unlink(path);
+    }
+    closedir(d);
+}
+
+// The configuration directory and each folder in it (links not followed).
+void remove_stale_temporaries() {
+    remove_temporaries_in(".");
+    DIR *d = opendir(".");
+    if (!d) return;
+    while (const dirent *entry = readdir(d))
+        if (entry->d_name[0] != '.' && is_directory(entry->d_name))
+            remove_temporaries_in(entry->d_name);
+    closedir(d);
+}
+
+} // namespace
+
 int FS_Mount() {
-    return chdir("filesystem/zuve12") == 0;
+    if (chdir("filesystem/zuve12") != 0) return 0;
+    remove_stale_temporaries();
+    return 1;
 }
 
 static DIR *open_dir;
@@ -158,11 +205,102 @@ void fempty(FILE *fh) {
     rewind(fh);
 }
 
+bool FS_IsReplaceTemporary(const char *name) {
+    const char *suffix = strstr(name, TEMP_SUFFIX);
+    if (!suffix || suffix == name) return false;
+    const char *random = suffix + strlen(TEMP_SUFFIX);
+    if (strlen(random) != TEMP_RANDOM_LEN) return false;
+    for (const char *c = random; *c; c++)
+        if (!isalnum((unsigned char)*c)) return false;
+    return true;
+}
+
+namespace {
+
+int fail_step(ReplaceFile *rf, const char *step) {
+    if (!rf->failed) {
+        rf->error = errno ? errno : EIO;
+        rf->failed = step;
+    }
+    return 0;
+}
+
+// The file at the end of the symbolic links from path (path itself when it
+// is no link, or is not there yet); false for a loop or an overlong path.
+bool follow_links(const char *path, char *out, size_t size) {
+    if (strlcpy(out, path, size) >= size) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    for (int hop = 0; hop < MAX_LINK_HOPS; hop++) {
+        char link[REPLACE_PATH_LEN];
+        ssize_t n = readlink(out, link, sizeof(link));
+        if (n < 0) return true; // no link: later steps report what else is wrong
+        const char *slash = strrchr(out, '/');
+        size_t dir_len = (link[0] == '/' || !slash) ? 0 : (size_t)(slash - out) + 1;
+        if ((size_t)n >= sizeof(link) || dir_len + (size_t)n >= size) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        memcpy(out + dir_len, link, (size_t)n);
+        out[dir_len + (size_t)n] = '\0';
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// New files get the mode that fopen would give them; a replaced file keeps
+// its own.
+mode_t mode_for(const char *path) {
+    struct stat st;
+    if (stat(path, &st) == 0) return st.st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// After a rename, the folder holds the new name only once it is synced.
+bool sync_folder(const char *path) {
+    char dir[REPLACE_PATH_LEN];
+    strlcpy(dir, path, sizeof(dir));
+    char *slash = strrchr(dir, '/');
+    if (slash == dir)
+        dir[1] = '\0';
+    else if (slash)
+        *slash = '\0';
+    else
+        strlcpy(dir, ".", sizeof(dir));
+    int fd = open(dir, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+} // namespace
+
 FILE *FS_ReplaceBegin(ReplaceFile *rf, const char *path) {
     rf->fh = nullptr;
-    if (strlcpy(rf->path, path, sizeof(rf->path)) >= sizeof(rf->path)) return nullptr;
-    snprintf(rf->tmp, sizeof(rf->tmp), "%s.tmp", rf->path);
-    rf->fh = fopen(rf->tmp, "w+");
+    rf->error = 0;
+    rf->failed = nullptr;
+    rf->tmp[0] = '\0';
+    if (!follow_links(path, rf->path, sizeof(rf->path)))
+        return fail_step(rf, "links not followed"), nullptr;
+    snprintf(rf->tmp, sizeof(rf->tmp), "%s%sXXXXXX", rf->path, TEMP_SUFFIX);
+    // mkstemp creates exclusively: a file or link planted under the name
+    // makes it pick another, and nothing is ever opened through a link.
+    int fd = mkstemp(rf->tmp);
+    if (fd < 0) {
+        fail_step(rf, "temporary file not created");
+        rf->tmp[0] = '\0';
+        return nullptr;
+    }
+    if (fchmod(fd, mode_for(rf->path)) != 0 || !(rf->fh = fdopen(fd, "w+"))) {
+        fail_step(rf, "temporary file not created");
+        close(fd);
+        unlink(rf->tmp);
+        rf->tmp[0] = '\0';
+    }
     return rf->fh;
 }
 
@@ -170,15 +308,22 @@ void FS_ReplaceAbandon(ReplaceFile *rf) {
     if (!rf->fh) return;
     fclose(rf->fh);
     rf->fh = nullptr;
-    remove(rf->tmp);
+    unlink(rf->tmp);
 }
 
 int FS_ReplaceCommit(ReplaceFile *rf) {
-    if (!rf->fh) return 0;
-    bool ok = fflush(rf->fh) == 0 && !ferror(rf->fh) && fsync(fileno(rf->fh)) == 0;
-    ok = (fclose(rf->fh) == 0) && ok;
+    if (!rf->fh) return rf->failed ? 0 : fail_step(rf, "write failed");
+    bool ok = (fflush(rf->fh) == 0 && !ferror(rf->fh)) || fail_step(rf, "write failed");
+    ok = ok && (!TARGET_SyncsFiles() || fsync(fileno(rf->fh)) == 0 || fail_step(rf, "sync failed"));
+    ok = (fclose(rf->fh) == 0 || fail_step(rf, "write failed")) && ok;
     rf->fh = nullptr;
-    ok = ok && rename(rf->tmp, rf->path) == 0;
-    if (!ok) remove(rf->tmp);
-    return ok;
+    ok = ok && (rename(rf->tmp, rf->path) == 0 || fail_step(rf, "rename failed"));
+    if (!ok) {
+        unlink(rf->tmp);
+        return 0;
+    }
+    // The new contents are in place; a folder that cannot be synced only
+    // risks the old file coming back after a power loss.
+    if (TARGET_SyncsFiles() && !sync_folder(rf->path)) return fail_step(rf, "sync failed");
+    return 1;
 }

@@ -17,6 +17,10 @@ const Target &TARGET() {
     return *installed;
 }
 
+bool TARGET_SyncsFiles() {
+    return !installed || !installed->skip_file_sync;
+}
+
 void TARGET_Exit(int code) {
     TARGET().exit(code);
     abort(); // a target's exit never comes back

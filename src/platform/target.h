@@ -38,9 +38,15 @@ struct Target {
     void (*audio_stop)();
     // Stops every host thread and ends the process (never returns).
     void (*exit)(int code);
+    // Saved files are not synced to the disk: for unit tests and fuzzing,
+    // where a power loss costs nothing and syncs cost most of the time.
+    bool skip_file_sync;
 };
 
 void TARGET_Install(const Target *target);
 const Target &TARGET();
+// Whether saved files are synced to the disk: yes, unless the installed
+// target skips it (host tools write files with no target installed).
+bool TARGET_SyncsFiles();
 // Ends the process through the target.
 [[noreturn]] void TARGET_Exit(int code);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct ReaderCase {
     std::vector<std::string> calls;
 };
 
-const std::string x197(197, 'x'), y49(49, 'y'), s60(60, 's');
+const std::string x197(197, 'x'), y49(49, 'y'), s60(60, 's'), c197("; " + std::string(195, 'c'));
 
 void PrintTo(const ReaderCase &c, std::ostream *os) {
     *os << c.name;
@@ -55,10 +56,13 @@ const ReaderCase reader_cases[] = {
      0,
      {"|a|1", "|\xEF\xBB\xBF"
               "b|2"}},
-    {"250_characters_read_as_two_lines",
-     "a=" + x197 + "b=" + y49 + "\nbad\n",
-     3,
-     {"|a|" + x197, "|b|" + y49}},
+    {"199_characters_are_one_line", "a=" + x197 + "\nb=1\n", 0, {"|a|" + x197, "|b|1"}},
+    {"longer_line_is_one_error_and_its_tail_is_dropped",
+     "a=" + x197 + "b=" + y49 + "\nc=1\nbad\n",
+     1,
+     {"|c|1"}},
+    {"long_comment_sets_nothing", c197 + "name=Injected\nk=v\n", 1, {"|k|v"}},
+    {"nul_byte_makes_the_line_an_error", std::string("a=1\0b=2\nc=3\n", 12), 1, {"|c|3"}},
     {"no_separator_is_an_error_reading_goes_on",
      "a=1\nnonsense\nb=2\nworse\n",
      2,
@@ -103,6 +107,32 @@ TEST(IniReaderFile, OpenFileIsReadFromWhereItStands) {
     EXPECT_EQ(ini_parse_file(fh, record, &calls), 0);
     fclose(fh);
     EXPECT_EQ(calls, std::vector<std::string>{"|k|v"});
+}
+
+// Files that are there but give nothing: the owners of saved files keep them.
+TEST(IniReaderFile, OutcomeTellsAnUnusableFileFromAMissingOne) {
+    TempDir dir;
+    dir.write("junk.ini", std::string("\x9c\0\x01=\n[\0\n", 8));
+    dir.write("errors.ini", "bad\nk=v\n");
+    dir.write("comments.ini", "; only a comment\n\n");
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    std::filesystem::create_symlink("loop.ini", dir.file("loop.ini"));
+    const struct {
+        const char *name;
+        bool unusable;
+        bool has_error;
+    } cases[] = {
+        {"absent.ini", false, false},   {"junk.ini", true, false},  {"errors.ini", false, false},
+        {"comments.ini", false, false}, {"folder.ini", true, true}, {"loop.ini", true, true},
+        {"absent/x.ini", false, false},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> calls;
+        IniOutcome outcome{};
+        CONFIG_IniParse(dir.file(c.name).c_str(), record, &calls, &outcome);
+        EXPECT_EQ(outcome.unusable, c.unusable) << c.name;
+        EXPECT_EQ(outcome.error != 0, c.has_error) << c.name;
+    }
 }
 
 TEST(IniReaderFile, BinaryJunkIsErrorsNotACrash) {

@@ -144,9 +144,8 @@ TEST_F(Language, LastEnglishTextWithoutTranslationIsDropped) {
 
 TEST_F(Language, EnglishWhenMissingOrChosen) {
     ChangeDir in(dir_.path());
-    Transmitter.language = 3;
-    EXPECT_EQ(CONFIG_ReadLang(1), 0) << "no language directory";
-    EXPECT_EQ(Transmitter.language, 0);
+    EXPECT_EQ(CONFIG_ReadLang(3), 0) << "no language directory";
+    EXPECT_EQ(Transmitter.language, 3) << "the setting is kept for a later run";
     dir_.write("language/lang1.txt", ":Save\nSichern\n");
     EXPECT_EQ(CONFIG_ReadLang(2), 0) << "fewer files than asked for";
     EXPECT_STREQ(_tr("Save"), "Save");

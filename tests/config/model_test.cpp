@@ -7,8 +7,12 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "config/hardware.h"
+#include "config/ini.h"
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
 #include "mixer/model.h"
@@ -598,13 +602,159 @@ TEST_F(ModelFile, AFailedSaveLeavesTheOldFileAndTheModelChanged) {
     write("models/model1.ini", "name=Old\n");
     CONFIG_ReadModel(1);
     strcpy(Model.name, "New");
-    fs::create_directory(dir_.file("models/model1.ini.tmp")); // the temporary file cannot be made
-    EXPECT_EQ(CONFIG_SaveModelIfNeeded(), 0);
+    unsigned failed = CONFIG_FailedSaves();
+    {
+        FileSizeLimit full_disk(16);
+        EXPECT_EQ(CONFIG_SaveModelIfNeeded(), 0);
+    }
+    EXPECT_EQ(CONFIG_FailedSaves(), failed + 1);
     EXPECT_EQ(read("models/model1.ini"), "name=Old\n");
+    EXPECT_EQ(TEST_ListDir(dir_.file("models")), (std::vector<std::string>{".keep", "model1.ini"}));
     EXPECT_TRUE(CONFIG_IsModelChanged());
-    fs::remove(dir_.file("models/model1.ini.tmp"));
     EXPECT_EQ(CONFIG_SaveModelIfNeeded(), 1);
     EXPECT_EQ(read("models/model1.ini").rfind("name=New\n", 0), 0u);
+}
+
+// A model file that is there but gives nothing is the user's, not ours to
+// replace by a blank model: kept byte for byte until another model is loaded.
+struct KeptFileCase {
+    const char *name;
+    void (*make)(const TempDir &dir);
+};
+
+void PrintTo(const KeptFileCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const std::string GARBAGE = [] {
+    std::string bytes;
+    uint32_t state = 12345;
+    for (int i = 0; i < 2048; i++) bytes += (char)((state = state * 1103515245u + 12345u) >> 24);
+    return bytes;
+}();
+
+const KeptFileCase kept_file_cases[] = {
+    {"directory", [](const TempDir &d) { fs::create_directories(d.file("models/model1.ini/x")); }},
+    {"link_loop",
+     [](const TempDir &d) { fs::create_symlink("model1.ini", d.file("models/model1.ini")); }},
+    {"garbage", [](const TempDir &d) { d.write("models/model1.ini", GARBAGE); }},
+    {"unreadable",
+     [](const TempDir &d) {
+         d.write("models/model1.ini", RICH_MODEL);
+         fs::permissions(d.file("models/model1.ini"), fs::perms::none);
+     }},
+};
+
+class KeptFile : public ModelFile, public ::testing::WithParamInterface<KeptFileCase> {};
+
+TEST_P(KeptFile, SurvivesEveryLaterSave) {
+    if (std::string(GetParam().name) == "unreadable" && geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    GetParam().make(dir_);
+    auto state = [&] {
+        std::error_code ec;
+        fs::file_status st = fs::symlink_status(dir_.file("models/model1.ini"), ec);
+        return std::to_string((int)st.type()) + ":" +
+               (fs::is_regular_file(st) ? TEST_ReadFile(dir_.file("models/model1.ini")) : "");
+    };
+    const std::string before = state();
+    CONFIG_ReadModel(1);
+    EXPECT_STREQ(Model.name, "Model1");
+    EXPECT_FALSE(CONFIG_IsModelChanged()) << "nothing to save until the user edits";
+    EXPECT_EQ(CONFIG_SaveModelIfNeeded(), 1);
+    strcpy(Model.name, "Edited");
+    unsigned failed = CONFIG_FailedSaves();
+    EXPECT_EQ(CONFIG_SaveModelIfNeeded(), 0);
+    EXPECT_EQ(CONFIG_WriteModel(1), 0);
+    EXPECT_EQ(CONFIG_FailedSaves(), failed + 2);
+    CONFIG_ResetModel();
+    EXPECT_EQ(CONFIG_WriteModel(1), 0) << "a reset model stays in the same slot";
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(CONFIG_WriteModel(2), 1) << "saved under another number";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptFile, ::testing::ValuesIn(kept_file_cases),
+                         [](const auto &param_info) { return std::string(param_info.param.name); });
+
+TEST_F(ModelFile, AKeptFileIsWrittenAgainOnceAnotherModelWasLoaded) {
+    write("models/model1.ini", GARBAGE);
+    CONFIG_ReadModel(1);
+    write("models/model2.ini", "name=Two\n");
+    CONFIG_ReadModel(2);
+    EXPECT_EQ(CONFIG_WriteModel(1), 1);
+    EXPECT_EQ(read("models/model1.ini").rfind("name=Two\n", 0), 0u);
+}
+
+TEST_F(ModelFile, AFileWithSomeUsableLinesIsSavedOver) {
+    write("models/model1.ini", "nonsense\nname=Mine\n\x01\x02\n");
+    CONFIG_ReadModel(1);
+    EXPECT_STREQ(Model.name, "Mine");
+    strcpy(Model.name, "Edited");
+    EXPECT_EQ(CONFIG_SaveModelIfNeeded(), 1);
+    EXPECT_EQ(read("models/model1.ini").rfind("name=Edited\n", 0), 0u);
+}
+
+TEST_F(ModelFile, ALinkedModelIsSavedThroughItsLink) {
+    write("elsewhere/mine.ini", "name=Linked\n");
+    fs::create_symlink("../elsewhere/mine.ini", dir_.file("models/model1.ini"));
+    CONFIG_ReadModel(1);
+    EXPECT_STREQ(Model.name, "Linked");
+    strcpy(Model.name, "Saved");
+    EXPECT_EQ(CONFIG_SaveModelIfNeeded(), 1);
+    EXPECT_TRUE(fs::is_symlink(dir_.file("models/model1.ini")));
+    EXPECT_EQ(read("elsewhere/mine.ini").rfind("name=Saved\n", 0), 0u);
+}
+
+TEST_F(ModelFile, APlantedTemporaryLinkLeavesItsTargetAlone) {
+    write("models/model1.ini", "name=Old\n");
+    write("victim.txt", "precious");
+    fs::create_symlink("../victim.txt", dir_.file("models/model1.ini.tmp"));
+    CONFIG_ReadModel(1);
+    strcpy(Model.name, "New");
+    EXPECT_EQ(CONFIG_SaveModelIfNeeded(), 1);
+    EXPECT_EQ(read("victim.txt"), "precious");
+    EXPECT_EQ(read("models/model1.ini").rfind("name=New\n", 0), 0u);
+}
+
+TEST_F(ModelFile, ALongCommentSetsNothing) {
+    write("models/model1.ini", "name=Mine\n;" + std::string(198, ' ') + "name=Injected\n");
+    CONFIG_ReadModel(1);
+    EXPECT_STREQ(Model.name, "Mine");
+}
+
+// The writer killed at every byte of its temporary file (a write past the
+// file size limit ends the process): the model file is always the old one
+// whole, and only a temporary file is left behind for the next start.
+TEST_F(ModelFile, AKillDuringASaveLeavesTheOldFileWhole) {
+    write("models/model1.ini", RICH_MODEL);
+    CONFIG_ReadModel(1);
+    strcpy(Model.name, "Changed");
+    ASSERT_EQ(CONFIG_WriteModel(3), 1);
+    const rlim_t size = (rlim_t)fs::file_size(dir_.file("models/model3.ini"));
+    fs::remove(dir_.file("models/model3.ini"));
+    for (rlim_t limit = 0; limit < size; limit += size / 16 + 1) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            rlimit none{0, 0}, cut{limit, limit};
+            setrlimit(RLIMIT_CORE, &none);
+            setrlimit(RLIMIT_FSIZE, &cut);
+            CONFIG_WriteModel(1);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "limit " << limit;
+        EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        EXPECT_EQ(read("models/model1.ini"), RICH_MODEL) << "limit " << limit;
+        for (const std::string &name : TEST_ListDir(dir_.file("models"))) {
+            if (name == ".keep" || name == "model1.ini") continue;
+            EXPECT_TRUE(FS_IsReplaceTemporary(name.c_str())) << name;
+            fs::remove(dir_.file("models/" + name));
+        }
+    }
+    CONFIG_ReadModel(1);
+    EXPECT_EQ(CONFIG_WriteModel(1), 1) << "the next start loads and saves it";
 }
 
 TEST_F(ModelFile, WritingWithoutTheModelDirectoryFails) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "config/ini.h"
 #include "config/language.h"
 #include "platform/misc.h"
 #include "support/files.h"
@@ -204,20 +205,24 @@ TEST_F(TxSettings, SavesOnceAfterAChange) {
     EXPECT_FALSE(std::filesystem::exists(dir_.file("tx.ini"))) << "written once only";
 }
 
-// The temporary file cannot be created where a directory of its name stands;
-// this works for root too, whom permission bits do not stop.
+// A full disk; this works for root too, whom permission bits do not stop.
 TEST_F(TxSettings, FailedSaveKeepsTheOldFileAndIsRetried) {
     dir_.write("tx.ini", "current_model=3\n");
     CONFIG_LoadTx();
     const std::string old_text = written();
-    std::filesystem::create_directory(dir_.file("tx.ini.tmp"));
 
     Transmitter.current_model = 5;
-    EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 0);
-    EXPECT_EQ(CONFIG_WriteTx(), 0);
+    unsigned failed = CONFIG_FailedSaves();
+    {
+        FileSizeLimit full_disk(16);
+        EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 0);
+        EXPECT_EQ(CONFIG_WriteTx(), 0);
+    }
+    EXPECT_EQ(CONFIG_FailedSaves(), failed + 2);
     EXPECT_EQ(written(), old_text);
+    EXPECT_EQ(TEST_ListDir(dir_.path()), std::vector<std::string>{"tx.ini"})
+        << "no temporary file is left";
 
-    std::filesystem::remove(dir_.file("tx.ini.tmp"));
     EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 1) << "the failed save is not forgotten";
     EXPECT_NE(written().find("current_model=5\n"), std::string::npos);
 }
@@ -228,7 +233,26 @@ TEST_F(TxSettings, FailedRenameReportsFailure) {
     Transmitter.volume = 2;
     EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 0);
     EXPECT_TRUE(std::filesystem::exists(dir_.file("tx.ini/keep")));
-    EXPECT_FALSE(std::filesystem::exists(dir_.file("tx.ini.tmp")));
+    EXPECT_EQ(TEST_ListDir(dir_.path()), std::vector<std::string>{"tx.ini"});
+}
+
+// Settings that could not be read are not replaced by defaults on disk.
+TEST_F(TxSettings, AFileThereButUnusableIsNeverWrittenOver) {
+    const std::string garbage("\x01\x9c\0=\xff\n\x7f[\0]\n", 11);
+    dir_.write("tx.ini", garbage);
+    CONFIG_LoadTx();
+    EXPECT_EQ(Transmitter.current_model, 1) << "the defaults";
+    Transmitter.volume = 3;
+    unsigned failed = CONFIG_FailedSaves();
+    EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 0);
+    EXPECT_EQ(CONFIG_FailedSaves(), failed + 1);
+    EXPECT_EQ(written(), garbage);
+
+    dir_.write("tx.ini", "volume=4\nbad line\n");
+    CONFIG_LoadTx();
+    Transmitter.volume = 3;
+    EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 1) << "a file with some error lines is the settings' own";
+    EXPECT_NE(written().find("volume=3\n"), std::string::npos);
 }
 
 } // namespace

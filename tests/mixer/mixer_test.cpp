@@ -1,9 +1,14 @@
 #include "mixer/mixer.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "mixer/curves.h"
 #include "mixer/trim.h"
 #include "mixer_fixture.h"
 #include "platform/clock.h"
@@ -98,12 +103,15 @@ TEST_F(MixerTest, SourceSwitchAndTrimOfOneMixer) {
         {INP_AILERON, INP_GEAR1, false, 777}, // switch off: unchanged
         {INP_AILERON, 0x80 | INP_GEAR1, false, 3000},
         {INP_AILERON, INP_GEAR0, false, 3000},
+        {INP_AILERON, INP_ELEVATOR, false, 777}, // centred: not above zero
+        {INP_AILERON, 0x80 | INP_ELEVATOR, false, 777},
         {0, 0, false, 777},               // unused
         {NUM_SOURCES + 1, 0, false, 777}, // no such source
         {INP_AILERON, NUM_SOURCES + 5, false, 777},
     };
     raw()[INP_GEAR0] = 10000;
     raw()[INP_GEAR1] = -10000;
+    raw()[INP_ELEVATOR] = 0;
     for (const auto &c : cases) {
         MixerEntry m = make_mixer(c.src, CH(2));
         m.usetrim = c.usetrim;
@@ -160,7 +168,11 @@ TEST_F(MixerTest, LimitStages) {
         {with([](ChannelLimit &l) { l.speed = 60; }), 10000, APPLY_ALL, true, 0, 500},
         {with([](ChannelLimit &l) { l.speed = 60; }), -10000, APPLY_ALL, true, 200, -300},
         {with([](ChannelLimit &l) { l.speed = 60; }), 10000, APPLY_ALL, false, 0, 10000},
+        // The step truncates: 8.3, 16.65 and 2116.65 units.
         {with([](ChannelLimit &l) { l.speed = 1; }), 10000, APPLY_ALL, true, 0, 8},
+        {with([](ChannelLimit &l) { l.speed = 2; }), 10000, APPLY_ALL, true, 0, 16},
+        {with([](ChannelLimit &l) { l.speed = 2; }), -10000, APPLY_ALL, true, 0, -16},
+        {with([](ChannelLimit &l) { l.speed = 254; }), 10000, APPLY_ALL, true, 0, 2116},
         // Safety on (GEAR0 reads positive): forced value, then scale,
         // reverse and travel, but no speed limit.
         {with([](ChannelLimit &l) {
@@ -208,39 +220,51 @@ TEST_F(MixerTest, ChannelTrimComesBeforeTheLimits) {
 }
 
 TEST_F(MixerTest, SwashOutputs) {
+    // Each axis its own mix, so that a mix applied to the wrong axis shows.
+    constexpr std::array<uint8_t, 3> same60 = {60, 60, 60}, full = {100, 100, 100},
+                                     own = {50, 60, 70}, double_mix = {200, 200, 200};
     const struct {
         SwashType type;
-        uint8_t invert, mix;
+        uint8_t invert;
+        std::array<uint8_t, 3> mix;
         int32_t ail, ele, col;
         int32_t out[3];
     } cases[] = {
-        {SWASH_TYPE_120, 0, 60, 0, 0, 10000, {6000, 6000, 6000}},
-        {SWASH_TYPE_120, 0, 100, 1000, 2000, 3000, {1000, 5000, 3000}},
-        {SWASH_TYPE_120X, 0, 100, 1000, 2000, 3000, {2000, 5500, 1500}},
-        {SWASH_TYPE_140, 0, 100, 1000, 2000, 3000, {1000, 6000, 4000}},
-        {SWASH_TYPE_90, 0, 100, 1000, 2000, 3000, {1000, 4000, 2000}},
-        {SWASH_TYPE_NONE, 7, 60, 1000, 2000, 3000, {1000, 2000, 3000}}, // Virt1...3 as they are
-        {SWASH_TYPE_120, 7, 100, 1000, 2000, 3000, {-1000, -5000, -3000}},
-        {SWASH_TYPE_120, SWASH_INV_ELEVATOR, 100, 1000, 2000, 3000, {5000, 3000, 1000}},
-        {SWASH_TYPE_120, SWASH_INV_AILERON, 100, 1000, 2000, 3000, {1000, 3000, 5000}},
-        {SWASH_TYPE_120, SWASH_INV_COLLECTIVE, 100, 1000, 2000, 3000, {-5000, -1000, -3000}},
-        {SWASH_TYPE_120, 0, 100, 0, -3, 0, {3, -1, -1}}, // halves truncate toward zero
-        {SWASH_TYPE_120, 0, 60, 1000, 0, 0, {0, 600, -600}},
-        {(SwashType)7, SWASH_INV_AILERON, 60, 1000, 2000, 3000, {-1000, 2000, 3000}},
+        {SWASH_TYPE_120, 0, same60, 0, 0, 10000, {6000, 6000, 6000}},
+        {SWASH_TYPE_120, 0, full, 1000, 2000, 3000, {1000, 5000, 3000}},
+        {SWASH_TYPE_120X, 0, full, 1000, 2000, 3000, {2000, 5500, 1500}},
+        {SWASH_TYPE_140, 0, full, 1000, 2000, 3000, {1000, 6000, 4000}},
+        {SWASH_TYPE_90, 0, full, 1000, 2000, 3000, {1000, 4000, 2000}},
+        // Mixed to 500, 1200 and 2100.
+        {SWASH_TYPE_120, 0, own, 1000, 2000, 3000, {900, 3200, 2200}},
+        {SWASH_TYPE_120X, 0, own, 1000, 2000, 3000, {1600, 3550, 1150}},
+        {SWASH_TYPE_140, 0, own, 1000, 2000, 3000, {900, 3800, 2800}},
+        {SWASH_TYPE_90, 0, own, 1000, 2000, 3000, {900, 2600, 1600}},
+        {SWASH_TYPE_NONE, 7, own, 1000, 2000, 3000, {1000, 2000, 3000}}, // Virt1...3 as they are
+        {SWASH_TYPE_120, 7, full, 1000, 2000, 3000, {-1000, -5000, -3000}},
+        {SWASH_TYPE_120, SWASH_INV_ELEVATOR, full, 1000, 2000, 3000, {5000, 3000, 1000}},
+        {SWASH_TYPE_120, SWASH_INV_AILERON, full, 1000, 2000, 3000, {1000, 3000, 5000}},
+        {SWASH_TYPE_120, SWASH_INV_COLLECTIVE, full, 1000, 2000, 3000, {-5000, -1000, -3000}},
+        // Halves truncate toward zero.
+        {SWASH_TYPE_120, 0, full, 0, -3, 0, {3, -1, -1}},
+        {SWASH_TYPE_120X, 0, full, -3, 0, 0, {3, -1, -1}},
+        {SWASH_TYPE_120, 0, same60, 1000, 0, 0, {0, 600, -600}},
+        {(SwashType)7, SWASH_INV_AILERON, own, 1000, 2000, 3000, {-1000, 2000, 3000}},
         // Unclamped: the limits come later.
-        {SWASH_TYPE_140, 0, 200, 32767, 32767, 32767, {0, 196602, 65534}},
+        {SWASH_TYPE_140, 0, double_mix, 32767, 32767, 32767, {0, 196602, 65534}},
     };
     for (const auto &c : cases) {
         Model.swash_type = c.type;
         Model.swash_invert = c.invert;
-        for (auto &m : Model.swashmix) m = c.mix;
+        std::copy(c.mix.begin(), c.mix.end(), Model.swashmix);
         int32_t values[NUM_SOURCES + 1] = {};
         values[SRC_VIRT1] = c.ail;
         values[SRC_VIRT1 + 1] = c.ele;
         values[SRC_VIRT1 + 2] = c.col;
         for (unsigned n = 1; n <= 3; n++)
             EXPECT_EQ(MIXER_CreateCyclicOutput(values, n), c.out[n - 1])
-                << "type " << c.type << " invert " << (int)c.invert << " output " << n;
+                << "type " << c.type << " invert " << (int)c.invert << " mix " << (int)c.mix[0]
+                << " " << (int)c.mix[1] << " " << (int)c.mix[2] << " output " << n;
     }
 }
 
@@ -327,6 +351,89 @@ TEST_F(MixerTest, SticksFollowTheStickMode) {
     cycles(1);
     EXPECT_EQ(Channels[CH(2)], -10000);
     EXPECT_EQ(Channels[CH(3)], 4000) << "mode 2: LEFT_V is the throttle";
+}
+
+TEST_F(MixerTest, SlotsEditedInPlaceReachTheNextCycle) {
+    // Ch1 from AIL at 40 % through a smooth 5-point curve: the segment from
+    // 0 to 50 % and the slopes at both its ends.
+    MixerEntry m = make_mixer(INP_AILERON, CH(1));
+    m.curve.type = CURVE_5POINT;
+    m.curve.smooth = 1;
+    for (int i = 0; i < 5; i++) m.curve.points[i] = (int8_t)(-100 + 50 * i);
+    Model.templates[CH(1)] = MIXERTEMPLATE_COMPLEX;
+    ASSERT_EQ(MIXER_SetMixers(&m, 1), 1);
+    Model.trims[0] = {INP_AILERON, BUT_TRIM_RH_POS, BUT_TRIM_RH_NEG, 10, 0, {5}};
+    key('r', 2);
+    cycles(1);
+    MixerEntry &slot = Model.mixers[0];
+    // What the slot as it stands makes of the inputs, which stay put, and of
+    // the channel's value before the cycle.
+    auto expect_the_slot_as_it_is = [&](const char *after) {
+        int32_t values[NUM_SOURCES + 1];
+        memcpy(values, raw(), sizeof(values));
+        cycles(1);
+        MixerEntry copy = slot;
+        MIXER_ApplyMixer(&copy, values, nullptr);
+        EXPECT_EQ(Channels[CH(1)], values[SRC_OF(CH(1))]) << after;
+    };
+    expect_the_slot_as_it_is("publishing");
+    int32_t published = Channels[CH(1)];
+    slot.curve.points[3] = 90;
+    MIXER_MixerChanged(&slot);
+    expect_the_slot_as_it_is("an announced edit");
+    EXPECT_NE(Channels[CH(1)], published);
+    const std::pair<const char *, std::function<void()>> unannounced[] = {
+        {"a point", [&] { slot.curve.points[2] = -20; }},
+        {"smoothing off", [&] { slot.curve.smooth = 0; }},
+        {"another type", [&] { slot.curve.type = CURVE_EXPO; }},
+        {"no curve", [&] { slot.curve.type = CURVE_NONE; }},
+        {"a scale", [&] { slot.scalar = 50; }},
+        {"an offset", [&] { slot.offset = -7; }},
+        {"the source inverted", [&] { slot.src = 0x80 | INP_AILERON; }},
+        {"the trim used", [&] { slot.usetrim = 1; }},
+        {"a switch that is on", [&] { slot.sw = INP_GEAR0; }},
+        {"added to the channel", [&] { slot.mux = MUX_ADD; }},
+        {"a smooth curve again",
+         [&] {
+             slot.mux = MUX_REPLACE;
+             slot.curve.type = CURVE_13POINT;
+             slot.curve.smooth = 1;
+         }},
+    };
+    for (const auto &[what, edit] : unannounced) {
+        edit();
+        expect_the_slot_as_it_is(what);
+    }
+    // Pointers to anything but a slot of the model change nothing.
+    MixerEntry copy = slot;
+    MIXER_MixerChanged(&copy);
+    MIXER_MixerChanged(Model.mixers + NUM_MIXERS);
+    expect_the_slot_as_it_is("announced for no slot");
+    MIXER_MixerChanged(&slot);
+    expect_the_slot_as_it_is("announced at last");
+    // Switched off: the channel keeps what it had.
+    int32_t before = Channels[CH(1)];
+    slot.sw = INP_GEAR1;
+    key('r', 2);
+    cycles(1);
+    EXPECT_EQ(Channels[CH(1)], before);
+}
+
+TEST_F(MixerTest, StickModeMapsBothWays) {
+    const struct {
+        int mode;
+        unsigned to[5]; // of inputs 0...4
+    } cases[] = {
+        {1, {0, 1, 2, 3, 4}}, {2, {0, 1, 3, 2, 4}}, {3, {0, 4, 2, 3, 1}},
+        {4, {0, 4, 3, 2, 1}}, {0, {0, 1, 2, 3, 4}}, {5, {0, 1, 2, 3, 4}},
+    };
+    for (const auto &c : cases) {
+        Transmitter.mode = c.mode;
+        for (unsigned input = 0; input < 5; input++)
+            EXPECT_EQ(MIXER_MapChannel(input), c.to[input]) << "mode " << c.mode << " " << input;
+        for (unsigned input : {5u, INP_GEAR0, NUM_SOURCES, 200u})
+            EXPECT_EQ(MIXER_MapChannel(input), input) << "mode " << c.mode;
+    }
 }
 
 TEST_F(MixerTest, SwitchedOffChannelKeepsItsValue) {

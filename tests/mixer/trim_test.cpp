@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 #include "config/tx.h"
 #include "controls/buttons.h"
@@ -224,6 +227,49 @@ TEST_F(TrimTest, StickTrimFollowsTheStickMode) {
     trim(1, 10, 4).src = SRC_CH1 + 2;
     trim(2, 10, 9).src = SRC_CH1 + 2;
     EXPECT_EQ(MIXER_GetSourceTrim(SRC_CH1 + 2), 400);
+}
+
+TEST_F(TrimTest, CycleTableFollowsEveryChangeOfTheSlots) {
+    // The table a mixer cycle uses against the lookup of one source at a
+    // time, after each change of the slots, the stick mode or a switch.
+    auto disagreement = [] {
+        SourceTrims table;
+        MIXER_GetSourceTrims(&table);
+        for (unsigned s = 0; s <= NUM_SOURCES; s++)
+            if (table.of(s) != MIXER_GetSourceTrim(s))
+                return "source " + std::to_string(s) + ": " + std::to_string(table.of(s)) +
+                       " instead of " + std::to_string(MIXER_GetSourceTrim(s));
+        return std::string();
+    };
+    int32_t *raw = MIXER_GetInputs();
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"no trims", [] {}},
+        {"LEFT_V trimmed in mode 1", [] { trim(0, 10, 7).src = 2; }},
+        {"mode 2", [] { Transmitter.mode = 2; }},
+        {"mode 4", [] { Transmitter.mode = 4; }},
+        {"no such mode", [] { Transmitter.mode = 9; }},
+        {"a channel trimmed twice",
+         [] {
+             trim(1, 10, 4).src = SRC_CH1 + 2;
+             trim(2, 5, 9).src = SRC_CH1 + 2;
+         }},
+        {"the first of them moved to Virt1", [] { Model.trims[1].src = SRC_VIRT1; }},
+        {"a value changed", [] { Model.trims[2].value[0] = -30; }},
+        {"a step changed", [] { Model.trims[2].step = 100; }},
+        {"a switch chooses the value",
+         [&raw] {
+             Model.trims[2].sw = INP_GEAR0;
+             Model.trims[2].value[1] = 55;
+             raw[INP_GEAR0] = -10000;
+             raw[INP_GEAR0 + 1] = 10000;
+         }},
+        {"a source past the last", [] { trim(3, 10, 1).src = NUM_SOURCES + 1; }},
+        {"all cleared", [] { memset(Model.trims, 0, sizeof(Model.trims)); }},
+    };
+    for (const auto &[what, change] : changes) {
+        change();
+        EXPECT_EQ(disagreement(), "") << what;
+    }
 }
 
 TEST_F(TrimTest, TonesTellTheDistanceFromCentre) {

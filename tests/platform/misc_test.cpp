@@ -2,11 +2,13 @@
 // directory listing and crash-safe file replacement.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 #include "config/hardware.h"
 #include "config/tx.h"
@@ -15,22 +17,39 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(Crc, StandardCheckValues) {
     EXPECT_EQ(Crc("123456789", 9), 0xCBF43926u);
     EXPECT_EQ(Crc("", 0), 0u);
     EXPECT_EQ(Crc("a", 1), 0xE8B7BE43u);
 }
 
-TEST(Random, ShiftRegisterStep) {
-    // One byte by hand: each bit shifts in NOT(bit << 31) with feedback on odd states.
-    uint32_t expected = 1;
-    for (int i = 0; i < 8; i++) {
-        uint32_t bit = (0xA5u >> i) & 1;
-        expected = (expected >> 1) ^ ((expected & 1) ? 0x80200003u : 0) ^ ~(bit << 31);
+TEST(Random, KnownAnswers) {
+    // Worked out by hand, bit by bit, least significant bit first: the state
+    // shifts right, takes the feedback word when it was odd, and is XORed
+    // with NOT(bit << 31).
+    const struct {
+        uint32_t state;
+        uint8_t byte;
+        uint32_t expected;
+    } cases[] = {
+        {0, 0x00, 0x24238003u},
+        {0, 0xFF, 0xDB238003u},
+        {0, 0x01, 0x25238003u}, // only the first bit shifted in is set
+        {1, 0xA5, 0x5A154001u},
+    };
+    for (const auto &c : cases) {
+        uint32_t state = c.state;
+        EXPECT_EQ(rand32_r(&state, c.byte), c.expected) << c.state << " " << (int)c.byte;
+        EXPECT_EQ(state, c.expected);
     }
-    uint32_t state = 1;
-    EXPECT_EQ(rand32_r(&state, 0xA5), expected);
-    EXPECT_EQ(state, expected);
+}
+
+TEST(Random, GlobalGeneratorKeepsItsOwnState) {
+    uint32_t copy = rand32();
+    EXPECT_EQ(rand32_r(nullptr, 0xA5), rand32_r(&copy, 0xA5));
+    EXPECT_EQ(rand32(), rand32_r(&copy, 0));
 }
 
 TEST(Random, GlobalSequenceRepeatsFromRunToRunAndVaries) {
@@ -202,7 +221,101 @@ TEST(ReplaceFile, UnwritableDirectoryFails) {
     dir.write("blocked", "a file, not a directory");
     ReplaceFile rf;
     EXPECT_EQ(FS_ReplaceBegin(&rf, dir.file("blocked/tx.ini").c_str()), nullptr);
+    EXPECT_EQ(rf.error, ENOTDIR);
+    EXPECT_STREQ(rf.failed, "temporary file not created");
     EXPECT_FALSE(FS_ReplaceCommit(&rf));
+}
+
+bool replace_with(const std::string &path, const char *text) {
+    ReplaceFile rf;
+    FILE *fh = FS_ReplaceBegin(&rf, path.c_str());
+    if (!fh) return false;
+    fputs(text, fh);
+    return FS_ReplaceCommit(&rf);
+}
+
+// A save replaces the file a link ends at; the link stays a link.
+TEST(ReplaceFile, WritesThroughSymbolicLinks) {
+    TempDir dir;
+    dir.write("real/tx.ini", "old");
+    fs::create_symlink("real/tx.ini", dir.file("relative"));
+    fs::create_symlink(dir.file("relative"), dir.file("absolute"));
+    EXPECT_TRUE(replace_with(dir.file("absolute"), "new"));
+    EXPECT_TRUE(fs::is_symlink(dir.file("absolute")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("relative")));
+    EXPECT_EQ(TEST_ReadFile(dir.file("real/tx.ini")), "new");
+    EXPECT_EQ(TEST_ListDir(dir.file("real")), std::vector<std::string>{"tx.ini"});
+
+    fs::create_symlink("real/absent.ini", dir.file("dangling"));
+    EXPECT_TRUE(replace_with(dir.file("dangling"), "made"));
+    EXPECT_EQ(TEST_ReadFile(dir.file("real/absent.ini")), "made");
+}
+
+TEST(ReplaceFile, ALinkLoopIsRefused) {
+    TempDir dir;
+    fs::create_symlink("b", dir.file("a"));
+    fs::create_symlink("a", dir.file("b"));
+    ReplaceFile rf;
+    EXPECT_EQ(FS_ReplaceBegin(&rf, dir.file("a").c_str()), nullptr);
+    EXPECT_EQ(rf.error, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(dir.file("a")));
+}
+
+// Whatever is planted under the name a temporary file once had is left alone.
+TEST(ReplaceFile, APlantedTemporaryNameIsNeverWrittenThrough) {
+    TempDir dir;
+    dir.write("tx.ini", "old");
+    dir.write("victim", "precious");
+    fs::create_symlink(dir.file("victim"), dir.file("tx.ini.tmp"));
+    EXPECT_TRUE(replace_with(dir.file("tx.ini"), "new"));
+    EXPECT_EQ(TEST_ReadFile(dir.file("victim")), "precious");
+    EXPECT_EQ(TEST_ReadFile(dir.file("tx.ini")), "new");
+    EXPECT_EQ(TEST_ListDir(dir.path()),
+              (std::vector<std::string>{"tx.ini", "tx.ini.tmp", "victim"}));
+}
+
+TEST(ReplaceFile, ANewFileTakesTheUsualModeAReplacedOneKeepsItsOwn) {
+    TempDir dir;
+    mode_t mask = umask(022);
+    EXPECT_TRUE(replace_with(dir.file("new.ini"), "x"));
+    EXPECT_EQ(fs::status(dir.file("new.ini")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    fs::permissions(dir.file("new.ini"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(replace_with(dir.file("new.ini"), "y"));
+    EXPECT_EQ(fs::status(dir.file("new.ini")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    umask(mask);
+}
+
+TEST(ReplaceFile, TemporaryNames) {
+    for (const char *name : {"tx.ini.tmp-a1B2c3", "model1.ini.tmp-XXXXXX", "x.tmp-000000"})
+        EXPECT_TRUE(FS_IsReplaceTemporary(name)) << name;
+    for (const char *name : {"tx.ini", "tx.ini.tmp", ".tmp-abcdef", "a.tmp-abcde", "a.tmp-abcdefg",
+                             "a.tmp-abc.ef", "model1.ini"})
+        EXPECT_FALSE(FS_IsReplaceTemporary(name)) << name;
+}
+
+// What a crash in the middle of a save left is gone once the directory is
+// entered again; nothing else is touched.
+TEST(ConfigurationDirectory, EnteringItRemovesStaleTemporaries) {
+    TempDir dir;
+    const std::string root = "filesystem/zuve12/";
+    for (const char *name : {"tx.ini.tmp-a1b2c3", "models/model1.ini.tmp-Zz9Yy8"})
+        dir.write(root + name, "half");
+    for (const char *name :
+         {"tx.ini", "models/model1.ini", "models/notes.tmp-1", "media/a/b.tmp-abcdef"})
+        dir.write(root + name, "keep");
+    fs::create_directory(dir.file(root + "models/dir.tmp-abcdef"));
+    fs::create_symlink("tx.ini", dir.file(root + "link.tmp-abcdef"));
+    ChangeDir back(dir.path());
+    ASSERT_EQ(FS_Mount(), 1);
+    EXPECT_EQ(TEST_ListDir("."),
+              (std::vector<std::string>{"link.tmp-abcdef", "media", "models", "tx.ini"}));
+    EXPECT_EQ(TEST_ListDir("models"),
+              (std::vector<std::string>{"dir.tmp-abcdef", "model1.ini", "notes.tmp-1"}));
+    EXPECT_EQ(TEST_ListDir("media/a"), std::vector<std::string>{"b.tmp-abcdef"})
+        << "one level deep only";
 }
 
 } // namespace

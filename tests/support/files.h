@@ -1,6 +1,9 @@
 #pragma once
 // Temporary directories and files for tests, and runs of the emulator binary.
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {
@@ -19,6 +22,8 @@ private:
 };
 
 std::string TEST_ReadFile(const std::string &path);
+// The names in a directory, sorted.
+std::vector<std::string> TEST_ListDir(const std::string &path);
 
 // Changes into a directory for the life of the object.
 class ChangeDir {
@@ -28,6 +33,20 @@ public:
 
 private:
     std::string old_;
+};
+
+// While it lives, a write that takes any file past the given size fails
+// (EFBIG) as on a full disk, for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
 };
 
 struct RunResult {

@@ -26,6 +26,7 @@ Target test_target() {
     Target t = VTIME_Target();
     t.text_drawn = text_drawn;
     t.exit = test_exit;
+    t.skip_file_sync = true;
     return t;
 }
 const Target virtual_target = test_target();
@@ -53,6 +54,7 @@ Target TEST_NeutralTarget() {
         .audio_start = [] { return false; },
         .audio_stop = nothing,
         .exit = test_exit,
+        .skip_file_sync = true,
     };
 }
 

@@ -1,6 +1,7 @@
 // The script driver: commands run whenever the firmware sleeps or busy-waits,
 // and time moves only through `wait` (and the commands built on it).
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,9 @@ namespace {
 constexpr uint32_t START_MS = 0u - 60000u;
 constexpr int64_t START_UNIX_TIME = 1767225600; // 2026-01-01 00:00:00 UTC
 enum { HOSTKEY_MS = 50, MAX_TEXT_ENTRIES = 100000, MAX_AIR_LINES = 4096 };
+// Characters of a script line kept (a longer line is refused) and shown
+// when a line is refused.
+enum { MAX_SCRIPT_LINE = 4096, MAX_ECHO = 100 };
 
 enum class Op {
     Wait,
@@ -88,6 +92,7 @@ struct Driver {
     bool air_failed = false;
     bool radio_model = false; // a `radio model` line has been parsed
     std::string start_dir;    // output paths are relative to it, not to the firmware's directory
+    std::string script_name;
 };
 Driver drv;
 
@@ -95,8 +100,39 @@ std::string output_path(const std::string &path) {
     return path.empty() || path[0] == '/' ? path : drv.start_dir + "/" + path;
 }
 
+// A line that is no command: parsing stops at the first.
+struct ScriptError {
+    int line; // 0: the script as a whole (it could not be read)
+    std::string what;
+    std::string text;
+};
+
+// At most the first MAX_ECHO characters of a line, with every byte that is
+// not printable (and the backslash) escaped, so that a bad line cannot
+// flood or drive the terminal it is reported on.
+std::string shown(const std::string &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (i == MAX_ECHO) return out + "...";
+        unsigned char c = (unsigned char)text[i];
+        char escaped[8];
+        if (c == '\\')
+            out += "\\\\";
+        else if (isprint(c))
+            out += (char)c;
+        else
+            out += (snprintf(escaped, sizeof(escaped), "\\x%02x", c), escaped);
+    }
+    return out;
+}
+
+std::string describe(const ScriptError &e) {
+    if (e.line == 0) return "cannot read script " + e.text + ": " + e.what;
+    return "script line " + std::to_string(e.line) + ": " + e.what + ": " + shown(e.text);
+}
+
 [[noreturn]] void script_error(int line, const char *what, const std::string &text) {
-    fprintf(stderr, "script line %d: %s: %s\n", line, what, text.c_str());
+    fprintf(stderr, "%s\n", describe({line, what, text}).c_str());
     exit(HEADLESS_EXIT_SCRIPT_ERROR);
 }
 
@@ -174,11 +210,11 @@ std::vector<std::string> split(const char *line) {
     return words;
 }
 
-// Appends the commands of one script line; a malformed line ends the run.
+// Appends the commands of one script line; a malformed line throws.
 void parse_line(const char *text, int line, std::deque<Command> &out) {
     std::vector<std::string> w = split(text);
     if (w.empty()) return;
-    auto fail = [&](const char *what) { script_error(line, what, text); };
+    auto fail = [&](const char *what) { throw ScriptError{line, what, text}; };
     auto add = [&](Command c) {
         c.line = line;
         out.push_back(c);
@@ -261,19 +297,45 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
     }
 }
 
-bool read_line(std::string &line) {
-    line.clear();
+// Reads and parses the next line of a script into out: false at its end.
+// A line that is too long or holds a NUL byte (which would hide the rest of
+// it) is refused like a malformed one; a read error throws for the whole
+// script.
+bool read_commands(FILE *in, const std::string &name, int *line, std::deque<Command> &out) {
+    std::string text;
     int ch;
-    while ((ch = fgetc(drv.in)) != EOF && ch != '\n') line += (char)ch;
-    if (ch == EOF && line.empty()) return false;
-    drv.line++;
+    bool bad_byte = false, too_long = false;
+    while ((ch = getc(in)) != EOF && ch != '\n') {
+        bad_byte |= ch == '\0';
+        if (text.size() < MAX_SCRIPT_LINE)
+            text += (char)ch;
+        else
+            too_long = true;
+    }
+    if (ferror(in)) throw ScriptError{0, strerror(errno), name};
+    if (ch == EOF && text.empty()) return false;
+    ++*line;
+    if (bad_byte) throw ScriptError{*line, "NUL byte in line", text};
+    if (too_long) throw ScriptError{*line, "line too long", text};
+    parse_line(text.c_str(), *line, out);
     return true;
 }
 
+// Reads a whole script into out, checking every line before anything runs.
+void read_script(FILE *in, const std::string &name, std::deque<Command> &out) {
+    int line = 0;
+    while (read_commands(in, name, &line, out)) {
+    }
+}
+
 bool next_command(Command &cmd) {
-    std::string line;
-    while (drv.queue.empty() && drv.lazy && read_line(line))
-        parse_line(line.c_str(), drv.line, drv.queue);
+    try {
+        while (drv.queue.empty() && drv.lazy &&
+               read_commands(drv.in, drv.script_name, &drv.line, drv.queue)) {
+        }
+    } catch (const ScriptError &e) {
+        script_error(e.line, e.what.c_str(), e.text);
+    }
     if (drv.queue.empty()) return false;
     cmd = drv.queue.front();
     drv.queue.pop_front();
@@ -425,7 +487,7 @@ const SimObserver air_observer = {nullptr, packet_sent};
         if (code == 0) code = HEADLESS_EXIT_SCRIPT_ERROR;
     }
     if (drv.wav_open && !WAV_Close(&drv.wav)) {
-        fprintf(stderr, "cannot write %s\n", drv.wav.file.path);
+        fprintf(stderr, "cannot write %s: %s\n", drv.wav.file.path, strerror(drv.wav.file.error));
         if (code == 0) code = HEADLESS_EXIT_SCRIPT_ERROR;
     }
     exit(code);
@@ -453,6 +515,23 @@ Target headless_target() {
 
 } // namespace
 
+int HEADLESS_CheckScript(const char *text, size_t size, std::string *message) {
+    FILE *in = fmemopen(const_cast<char *>(text), size, "r");
+    if (!in) return -1;
+    std::deque<Command> commands;
+    bool radio_model = drv.radio_model; // what the run's own script set
+    int result = 0;
+    try {
+        read_script(in, "(memory)", commands);
+    } catch (const ScriptError &e) {
+        *message = describe(e);
+        result = e.line ? e.line : -1;
+    }
+    drv.radio_model = radio_model;
+    fclose(in);
+    return result;
+}
+
 bool HEADLESS_Install(const HeadlessOptions &options) {
     VTIME_Reset(START_MS, START_UNIX_TIME);
     char cwd[4096];
@@ -473,20 +552,26 @@ bool HEADLESS_Install(const HeadlessOptions &options) {
     if (!options.script || strcmp(options.script, "-") == 0) {
         drv.in = stdin;
         drv.lazy = true;
+        drv.script_name = "standard input";
     } else {
-        drv.in = fopen(options.script, "r");
-        if (!drv.in) {
-            fprintf(stderr, "cannot read script %s\n", options.script);
+        drv.script_name = options.script;
+        FILE *in = fopen(options.script, "r");
+        if (!in) {
+            fprintf(stderr, "cannot read script %s: %s\n", options.script, strerror(errno));
             return false;
         }
-        std::string line;
-        while (read_line(line)) parse_line(line.c_str(), drv.line, drv.queue);
-        fclose(drv.in);
-        drv.in = nullptr;
+        try {
+            read_script(in, drv.script_name, drv.queue);
+        } catch (const ScriptError &e) {
+            fclose(in);
+            fprintf(stderr, "%s\n", describe(e).c_str());
+            return false;
+        }
+        fclose(in);
     }
     if (options.wav) {
         if (!WAV_Open(&drv.wav, output_path(options.wav).c_str())) {
-            fprintf(stderr, "cannot write %s\n", options.wav);
+            fprintf(stderr, "cannot write %s: %s\n", options.wav, strerror(drv.wav.file.error));
             return false;
         }
         drv.wav_open = true;

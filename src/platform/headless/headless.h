@@ -1,6 +1,8 @@
 #pragma once
 // The headless front end: the firmware under virtual time, driven by a
 // script of commands, with PNG screenshots and WAV capture.
+#include <cstddef>
+#include <string>
 
 struct HeadlessOptions {
     const char *script;   // nullptr or "-": standard input
@@ -13,5 +15,10 @@ struct HeadlessOptions {
 // Installs the headless target. A script file is read and checked whole
 // first; on any error a message goes to standard error and false is returned.
 bool HEADLESS_Install(const HeadlessOptions &options);
+
+// Checks a script as --script does, running nothing: 0 when every line is
+// a command, else the number of the first line refused (-1: the script as a
+// whole), with the message that --script prints.
+int HEADLESS_CheckScript(const char *text, size_t size, std::string *message);
 
 enum { HEADLESS_EXIT_SCRIPT_ERROR = 2 };

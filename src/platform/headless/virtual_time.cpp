@@ -124,5 +124,6 @@ Target VTIME_Target() {
         .audio_start = VTIME_AudioStart,
         .audio_stop = VTIME_AudioStop,
         .exit = plain_exit,
+        .skip_file_sync = false, // the headless driver's files are the user's
     };
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
+#include <unistd.h>
 
 #include "support/files.h"
 #include "support/images.h"
@@ -13,7 +16,9 @@ namespace {
 class Headless : public ::testing::Test {
 protected:
     TempDir dir;
-    void SetUp() override { std::filesystem::create_directories(dir.file("filesystem/zuve12")); }
+    void SetUp() override {
+        std::filesystem::create_directories(dir.file("filesystem/zuve12/models"));
+    }
     RunResult run(const std::string &script, const std::string &options = "") {
         return TEST_RunHeadless(dir.path(), script, options);
     }
@@ -100,6 +105,110 @@ TEST_F(Headless, MalformedArguments) {
         RunResult r = run(std::string(line) + "\n");
         EXPECT_EQ(r.exit_code, 2) << line;
         EXPECT_NE(r.err.find("line 1"), std::string::npos) << line;
+    }
+}
+
+// Lines refused before anything runs, each named with at most its first 100
+// characters, bytes that are not printable escaped.
+TEST_F(Headless, RefusedLinesAreShownShortAndEscaped) {
+    const std::string huge = "bogus " + std::string(1 << 20, 'x');
+    const struct {
+        const char *name;
+        std::string script;
+        std::string message;
+    } cases[] = {
+        {"nul", std::string("print inputs\nwait 100\0garbage\n", 31),
+         "script line 2: NUL byte in line: wait 100\\x00garbage\n"},
+        {"escape", "print inputs\n\x1b[2Jbad\t\\\n",
+         "script line 2: unknown command: \\x1b[2Jbad\\x09\\\\\n"},
+        {"huge", huge + "\n", "script line 1: line too long: " + huge.substr(0, 100) + "...\n"},
+        {"long_unknown", "bogus " + std::string(200, 'y') + "\n",
+         "script line 1: unknown command: bogus " + std::string(94, 'y') + "...\n"},
+    };
+    for (const auto &c : cases) {
+        RunResult r = run(c.script);
+        EXPECT_EQ(r.exit_code, 2) << c.name;
+        EXPECT_EQ(r.err, c.message) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+}
+
+TEST_F(Headless, AScriptThatCannotBeReadIsRefused) {
+    RunResult r = run("", "--script '" + dir.path() + "'");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "cannot read script " + dir.path() + ": Is a directory\n");
+}
+
+// A save that fails is named with its reason, and the exit code says so.
+TEST_F(Headless, AFailedSaveIsReportedAndEndsWithCodeOne) {
+    const std::string models = dir.file("filesystem/zuve12/models");
+    const struct {
+        const char *name;
+        void (*make)(const std::string &models);
+        const char *reason;
+    } ways[] = {
+        {"models_is_a_file",
+         [](const std::string &m) {
+             std::filesystem::remove(m);
+             std::ofstream(m) << "not a folder";
+         },
+         "Not a directory"},
+        {"read_only_folder",
+         [](const std::string &m) {
+             std::filesystem::permissions(m, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+         },
+         "Permission denied"},
+    };
+    for (const auto &way : ways) {
+        if (std::string(way.name) == "read_only_folder" && geteuid() == 0)
+            continue; // root writes anyway
+        way.make(models);
+        for (const char *end : {"power", "close save"}) {
+            RunResult r = run(std::string("wait 200\n") + end + "\n");
+            EXPECT_EQ(r.exit_code, 1) << way.name << ", " << end;
+            EXPECT_EQ(r.err,
+                      std::string("models/model1.ini: not saved (temporary file not created): ") +
+                          way.reason + "\n")
+                << way.name << ", " << end;
+        }
+        EXPECT_EQ(run("wait 200\nclose exit\n").exit_code, 0) << "nothing to save";
+        std::filesystem::permissions(models, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(models);
+        std::filesystem::create_directory(models);
+    }
+}
+
+// A model file that is there but cannot be used is not replaced by a blank
+// model: it survives the power-off byte for byte, and the user is told.
+TEST_F(Headless, AnUnusableModelFileSurvivesPowerOff) {
+    const std::string file = dir.file("filesystem/zuve12/models/model1.ini");
+    std::string garbage;
+    for (int i = 0; i < 2048; i++) garbage += (char)((i * 7919 + 13) % 251);
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        const char *message;
+    } cases[] = {
+        {"garbage", [&] { std::ofstream(file, std::ios::binary) << garbage; },
+         "models/model1.ini: holds nothing usable; kept as it is, not saved over\n"},
+        {"directory", [&] { std::filesystem::create_directories(file + "/inside"); },
+         "models/model1.ini: cannot be read; kept as it is, not saved over: Is a directory\n"},
+        {"link_loop", [&] { std::filesystem::create_symlink("model1.ini", file); },
+         "models/model1.ini: cannot be read; kept as it is, not saved over: Too many levels of "
+         "symbolic links\n"},
+    };
+    for (const auto &c : cases) {
+        c.make();
+        const auto kind = std::filesystem::symlink_status(file).type();
+        RunResult r = run("wait 200\npower\n");
+        EXPECT_EQ(r.exit_code, 0) << c.name;
+        EXPECT_EQ(r.err, c.message) << c.name;
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), kind) << c.name;
+        if (kind == std::filesystem::file_type::regular) {
+            EXPECT_EQ(TEST_ReadFile(file), garbage);
+        }
+        std::filesystem::remove_all(file);
     }
 }
 

@@ -98,7 +98,11 @@ TEST(HostTick, ChipDelaysOnTheMainThreadLetTicksRun) {
     CLOCK_Init();
     protocol_calls = 0;
     CLOCK_StartTimer(1, waiting_cb);
-    HOSTTICK_BusyWaitUs(30000); // as a long chip initialisation does
+    // As a long chip initialisation waits; the main thread holds the firmware
+    // the whole time, so only the wait itself can let the ticks in. Waits of
+    // a millisecond until enough ticks came, with a generous limit for a
+    // loaded machine, rather than one wait of a fixed length.
+    for (int ms = 0; ms < 10000 && protocol_calls <= 5; ms++) HOSTTICK_BusyWaitUs(1000);
     int during_wait = protocol_calls;
     HOSTTICK_Stop();
     EXPECT_GT(during_wait, 5);
