@@ -43,6 +43,7 @@ struct DialogState {
     unsigned timer;
     SafetyMask under_test = SafetyMask().set(); // safety entries not excused
     SafetyMask listed;                          // the entries the safety dialog lists
+    bool binding_waits;                         // asked for while another dialog was up
     Warning waiting[MAX_WAITING];
     int num_waiting;
 } st;
@@ -206,17 +207,20 @@ void PAGE_ShowSafetyDialog() {
 
 void PAGE_ShowBindingDialog(int update_only) {
     bool showing = shown_as(Kind::Binding);
-    if (update_only && !showing) return;
+    if (update_only && !showing && !st.binding_waits) return;
     compose_binding();
     if (showing) {
         redraw_if_changed();
         return;
     }
-    if (objDIALOG) return;
+    // Behind another dialog it opens with one of the updates that follow.
+    st.binding_waits = objDIALOG != nullptr;
+    if (st.binding_waits) return;
     open(Kind::Binding, Model.name[0] ? Model.name : _tr("Binding"), dtOk, nothing_more);
 }
 
 void PAGE_CloseBindingDialog() {
+    st.binding_waits = false;
     if (shown_as(Kind::Binding)) DialogClose(dialog(), 0);
 }
 

@@ -216,6 +216,17 @@ TEST_F(Dialogs, ClosingTheBindingDialogLeavesOthers) {
     EXPECT_TRUE(open());
 }
 
+TEST_F(Dialogs, BindingBehindAnotherDialogOpensWithAnUpdate) {
+    PROTOCOL_SetBindState(5000);
+    PAGE_ShowWarning("Other", "");
+    PAGE_ShowBindingDialog(0);
+    EXPECT_EQ(title(), "Other");
+    key(BUT_ENTER);
+    PAGE_ShowBindingDialog(1);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(title(), "Binding");
+}
+
 // ---- dialogs whose answer opens another or changes the page ----
 
 GuiDialog own;
