@@ -1,5 +1,6 @@
 #include "controls/inputs.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -127,12 +128,23 @@ bool same_name(const char *a, const char *b) {
     return mapstrcasecmp(a, b) == 0;
 }
 
+// The untranslated name of every source, as files write them; made once,
+// since a model file looks a name up for every source key it has.
+using RealNames = std::array<std::array<char, 16>, NUM_SOURCES + 1>;
+const RealNames &real_names() {
+    static const RealNames names = [] {
+        RealNames t{};
+        for (unsigned n = 0; n <= NUM_SOURCES; n++)
+            source_name(t[n].data(), t[n].size(), n, Virt::Number, Switch::WithPosition, false);
+        return t;
+    }();
+    return names;
+}
+
 unsigned source_number_by_name(const char *name) {
-    char real[32];
+    const RealNames &names = real_names();
     for (unsigned n = 0; n <= NUM_SOURCES; n++)
-        if (same_name(name, source_name(real, sizeof(real), n, Virt::Number, Switch::WithPosition,
-                                        false)))
-            return n;
+        if (same_name(name, names[n].data())) return n;
     for (unsigned i = 0; i < NUM_STICKS; i++)
         if (same_name(name, tx_stick_names[i])) return i + 1;
     for (const auto &alias : source_aliases)

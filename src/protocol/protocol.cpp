@@ -199,11 +199,15 @@ void PROTOCOL_InitModules() {
 
 void PROTOCOL_Load() {
     unsigned protocol = PROTOCOL_Current();
-    PROTO_Cmds = PROTOCOL_HasModule(protocol) ? PROTOCOL_TABLE[protocol].cmds : nullptr;
+    ProtoCmdFn own = protocol < PROTOCOL_COUNT ? PROTOCOL_TABLE[protocol].cmds : nullptr;
+    PROTO_Cmds = PROTOCOL_HasModule(protocol) ? own : nullptr;
     PROTOCOL_SetSwitch(PROTOCOL_Module(protocol));
-    if (PROTOCOL_GetTelemetryState() != PROTO_TELEM_UNSUPPORTED) {
+    // The layout comes from the protocol itself, even when its module is
+    // absent: the model file names telemetry boxes in that layout, and a
+    // box read under another layout's names would be lost at the next save.
+    if (own && own(PCMD_TELEM_STATE) != PROTO_TELEM_UNSUPPORTED) {
         memset(&Telemetry, 0, sizeof(Telemetry));
-        TELEMETRY_SetType((int)command(PCMD_TELEM_TYPE));
+        TELEMETRY_SetType((int)own(PCMD_TELEM_TYPE));
     }
 }
 

@@ -97,6 +97,22 @@ TEST_F(ModelFile, AFileWithOnlyANameAndAProtocolGetsTheKeysAlwaysWritten) {
               "[gui-480x272]\nModel=10,40\nquickpage2=Timers\n");
 }
 
+// A box names a value in its protocol's telemetry layout; it survives a
+// load and a save though the protocol's radio module is not fitted here and
+// the protocol itself is not written yet.
+TEST_F(ModelFile, TelemetryBoxesKeepTheirProtocolsValueNames) {
+    struct Case {
+        const char *protocol, *value;
+    } cases[] = {{"FrskyX", "AllCell"}, {"DSMX", "ESC.RPM"}, {"DAVE", "TelemV1"}};
+    for (const Case &c : cases) {
+        std::string box = std::string("Small-box=10,40,") + c.value + "\n";
+        std::string text =
+            std::string("name=Box\n[radio]\nprotocol=") + c.protocol + "\n[gui-480x272]\n" + box;
+        EXPECT_NE(roundtrip(text).find(box), std::string::npos) << c.protocol;
+        EXPECT_NE(roundtrip(read("models/model1.ini")).find(box), std::string::npos) << c.protocol;
+    }
+}
+
 TEST_F(ModelFile, ValuesEqualToTheirDefaultsAreLeftOut) {
     const std::string text = "name=Defaults\npermanent_timer=0\nmixermode=Advanced\n"
                              "[radio]\nprotocol=None\nnum_channels=0\nfixed_id=0\nground_level=0\n"
