@@ -141,11 +141,19 @@ void full_redraw() {
     FullRedraw = 0;
 }
 
+bool shown_and_selectable(const GuiObject *obj) {
+    return !is_hidden(obj) && (obj->flags & GUI_SELECTABLE);
+}
+
 // An object that can take the selection: shown, selectable, and when it
-// holds rows, holding a row object to select.
+// holds rows, holding a row object to select. Only the rows built are
+// looked at: asking the holder for its first row would scroll it.
 bool can_select(GuiObject *obj) {
-    if (is_hidden(obj) || !(obj->flags & GUI_SELECTABLE)) return false;
-    return !ops(obj).rows || ops(obj).next_row(obj, nullptr);
+    if (!shown_and_selectable(obj)) return false;
+    if (!ops(obj).rows) return true;
+    for (const GuiObject *o = row_head(obj); o; o = o->next)
+        if (shown_and_selectable(o)) return true;
+    return false;
 }
 
 // An object that holds rows is selected through its first or last row.
@@ -330,6 +338,15 @@ GuiObject *GUI_IsModal() {
         if ((o->flags & (GUI_MODAL | GUI_USED)) == (GUI_MODAL | GUI_USED) && !is_hidden(o))
             return o;
     return nullptr;
+}
+
+bool GUI_TakesKeys(const GuiObject *obj) {
+    if (is_hidden(obj) || !(obj->flags & GUI_USED)) return false;
+    GuiObject *modal = GUI_IsModal();
+    if (!modal) return true;
+    for (const GuiObject *o = modal; o; o = o->next)
+        if (o == obj) return true;
+    return false;
 }
 
 GuiObject *GUI_FindScrollableParent(const GuiObject *obj) {

@@ -125,6 +125,9 @@ bool GUI_ObjectNeedsRedraw(const GuiObject *obj);
 void GUI_GetSize(const GuiObject *obj, uint16_t *width, uint16_t *height);
 // The open dialog, else the first shown modal object, else null.
 GuiObject *GUI_IsModal();
+// Whether an object of the main list may take keys now: shown, and not
+// before the modal object (keys go only to the modal tail of the list).
+bool GUI_TakesKeys(const GuiObject *obj);
 // The object holding obj in its row list, or null.
 GuiObject *GUI_FindScrollableParent(const GuiObject *obj);
 

@@ -7,8 +7,12 @@
 #include "gui/dialog.h"
 #include "gui/gui.h"
 #include "gui/image.h"
+#include "gui/keyboard.h"
 #include "gui/label.h"
+#include "gui/listbox.h"
 #include "gui/rect.h"
+#include "gui/scrollable.h"
+#include "gui/scrollbar.h"
 #include "gui/textsel.h"
 #include "gui/xygraph.h"
 
@@ -25,6 +29,10 @@ const std::array<const GuiKindOps *, NUM_GUI_KINDS> kinds = [] {
     k[KIND_XYGRAPH] = &GUI_XYGRAPH_KIND;
     k[KIND_BARGRAPH] = &GUI_BARGRAPH_KIND;
     k[KIND_TEXTSELECT] = &GUI_TEXTSELECT_KIND;
+    k[KIND_LISTBOX] = &GUI_LISTBOX_KIND;
+    k[KIND_KEYBOARD] = &GUI_KEYBOARD_KIND;
+    k[KIND_SCROLLBAR] = &GUI_SCROLLBAR_KIND;
+    k[KIND_SCROLLABLE] = &GUI_SCROLLABLE_KIND;
     k[KIND_RECT] = &GUI_RECT_KIND;
     return k;
 }();

@@ -8,10 +8,19 @@
 #include "gui/button.h"
 #include "gui/dialog.h"
 #include "gui/label.h"
+#include "pages/placeholder_page.h"
+#include "pages/reorder_list.h"
+#include "pages/splash_page.h"
 
 // One member per page; pages add theirs here.
-union PageObjects {};
-union PageMem {};
+union PageObjects {
+    PlaceholderObjects placeholder;
+    ReorderObjects reorder;
+    SplashObjects splash;
+};
+union PageMem {
+    SplashState splash;
+};
 
 struct GuiObjects {
     GuiButton exit;     // the page's exit icon

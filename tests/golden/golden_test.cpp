@@ -1,7 +1,9 @@
-// The golden-screen suite: every cases/NAME.txt is a headless script run on
-// the widget test page; the screen it leaves must equal cases/NAME.png
-// exactly. A new case is a new script (scripts/update-golden makes its
-// image, to be looked at before it is committed).
+// The golden-screen suite: every script of a case folder is run by that
+// folder's build of the emulator; the screen it leaves must equal the PNG
+// beside it exactly. cases/ runs on the widget test page, lists/ on the
+// lists-and-dialogs screen, firmware/ on the emulator as shipped. A new case
+// is a new script (scripts/update-golden makes its image, to be looked at
+// before it is committed).
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,31 +17,54 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path CASES = fs::path(ZUVE_SOURCE_DIR) / "tests" / "golden" / "cases";
+const fs::path GOLDEN = fs::path(ZUVE_SOURCE_DIR) / "tests" / "golden";
 
-std::vector<std::string> case_names() {
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(CASES))
-        if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
+struct Folder {
+    const char *name;
+    const char *binary;
+};
+constexpr Folder FOLDERS[] = {
+    {"cases", ZUVE_TESTPAGE_BINARY},
+    {"lists", ZUVE_LISTPAGE_BINARY},
+    {"firmware", ZUVE_BINARY},
+};
+
+struct Case {
+    const Folder *folder;
+    std::string name;
+};
+
+std::vector<Case> all_cases() {
+    std::vector<Case> cases;
+    for (const Folder &f : FOLDERS) {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(GOLDEN / f.name))
+            if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string &n : names) cases.push_back({&f, n});
+    }
+    return cases;
 }
 
-class GoldenScreen : public testing::TestWithParam<std::string> {};
+class GoldenScreen : public testing::TestWithParam<Case> {};
 
 TEST_P(GoldenScreen, MatchesItsImage) {
-    const std::string &name = GetParam();
+    const Case &c = GetParam();
+    const fs::path base = GOLDEN / c.folder->name / c.name;
     TempDir dir;
     TEST_CopyShippedConfig(dir.path());
-    std::string script = TEST_ReadFile((CASES / (name + ".txt")).string());
-    RunResult r = TEST_RunBinaryHeadless(ZUVE_TESTPAGE_BINARY, dir.path(),
+    std::string script = TEST_ReadFile(base.string() + ".txt");
+    RunResult r = TEST_RunBinaryHeadless(c.folder->binary, dir.path(),
                                          script + "\nscreenshot " + dir.file("actual.png") + "\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(TEST_CompareWithGolden(dir.file("actual.png"), (CASES / (name + ".png")).string()),
-              "");
+    EXPECT_EQ(TEST_CompareWithGolden(dir.file("actual.png"), base.string() + ".png"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenScreen, testing::ValuesIn(case_names()),
-                         [](const testing::TestParamInfo<std::string> &p) { return p.param; });
+// The widget page's cases keep their plain names.
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenScreen, testing::ValuesIn(all_cases()),
+                         [](const testing::TestParamInfo<Case> &p) {
+                             const std::string folder = p.param.folder->name;
+                             return folder == "cases" ? p.param.name : folder + "_" + p.param.name;
+                         });
 
 } // namespace

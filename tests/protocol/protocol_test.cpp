@@ -5,6 +5,9 @@
 
 #include "config/hardware.h"
 #include "controls/inputs.h"
+#include "gui/dialog.h"
+#include "pages/page_objects.h"
+#include "pages/pages.h"
 #include "platform/emulator.h"
 #include "platform/stubs.h"
 #include "protocol/options.h"
@@ -266,6 +269,10 @@ TEST_F(Framework, MissingChipsAreReportedAndTheirModulesDisabled) {
     EXPECT_NE(Transmitter.module_enable[MOD_NRF24L01].port, 0u);
     PROTOCOL_Init(0); // ignored while the module dialog is up
     EXPECT_EQ(proto_state, PS_MODULE_DIALOG);
+    PROTOCOL_CheckDialogs();
+    EXPECT_EQ(proto_state, PS_MODULE_DIALOG);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    DialogClose(&gui_objs.dialog, 1);
     PROTOCOL_CheckDialogs(); // the dialog has gone: start
     EXPECT_EQ(proto_state, PS_LOADED | PS_STARTED);
 }

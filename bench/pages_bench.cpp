@@ -1,0 +1,146 @@
+// What the pages cost on the main loop, in the shipped theme: a page change
+// with the full redraw that follows it, a scrollable of 50 rows scrolled by
+// one row (the rows rebuilt and redrawn), a list box of 100 items scrolled
+// by one line, the keyboard drawn whole, and one move of its highlight.
+// Each figure is one call; the main loop has 100 ms between slow passes.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "config/display.h"
+#include "config/tx.h"
+#include "gui/keyboard.h"
+#include "gui/label.h"
+#include "gui/listbox.h"
+#include "gui/scrollable.h"
+#include "gui/textsel.h"
+#include "pages/pages.h"
+#include "platform/misc.h"
+#include "support/virtual_target.h"
+
+namespace {
+
+constexpr int NUM_ROWS = 50, NUM_ITEMS = 100, ROW_HEIGHT = 24, MAX_SHOWN = 10;
+
+struct Screen {
+    GuiScrollable rows;
+    GuiLabel names[MAX_SHOWN];
+    GuiTextSelect values[MAX_SHOWN];
+    GuiListbox list;
+    GuiKeyboard keyboard;
+} screen;
+char text[24] = "Heli 450";
+int result;
+
+void enter_config() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    TEST_InstallVirtualTarget();
+    if (chdir(ZUVE_SOURCE_DIR "/filesystem/zuve12") != 0) abort();
+    CONFIG_ReadDisplay();
+    Transmitter.splash_delay = 0;
+    PAGE_Init();
+}
+
+[[gnu::noinline]] void refresh() {
+    _GUI_RefreshScreen(nullptr);
+}
+
+const char *row_name(GuiObject *, const void *data) {
+    snprintf(tempstring, sizeof(tempstring), "Row %d", (int)(intptr_t)data + 1);
+    return tempstring;
+}
+const char *row_value(GuiObject *, int, void *data) {
+    snprintf(tempstring, sizeof(tempstring), "%d%%", (int)(intptr_t)data);
+    return tempstring;
+}
+int build_row(int absrow, int relrow, int y, void *) {
+    void *row = reinterpret_cast<void *>(intptr_t{absrow});
+    GUI_CreateLabelBox(&screen.names[relrow], 40, (uint16_t)y, 100, 18, &Display.font[DEFAULT_FONT],
+                       row_name, nullptr, row);
+    GUI_CreateTextSelect(&screen.values[relrow], 160, (uint16_t)(y + 1), TEXTSELECT_64, nullptr,
+                         row_value, row);
+    return 1;
+}
+
+const char *item_name(uint8_t item, void *) {
+    snprintf(tempstring, sizeof(tempstring), "%d: Model %d", item + 1, item + 1);
+    return tempstring;
+}
+
+void BM_PageChangeAndFullRedraw(benchmark::State &state) {
+    enter_config();
+    unsigned page = PAGE_TXCONFIG;
+    for (auto _ : state) {
+        page = page == PAGE_TXCONFIG ? PAGE_TELEMMONITOR : PAGE_TXCONFIG;
+        PAGE_ChangeByID(page);
+        refresh();
+    }
+}
+BENCHMARK(BM_PageChangeAndFullRedraw);
+
+void BM_ScrollableOneRow(benchmark::State &state) {
+    enter_config();
+    PAGE_RemoveAllObjects();
+    GUI_CreateScrollable(&screen.rows, 20, 40, 440, 224, ROW_HEIGHT, NUM_ROWS, build_row, nullptr,
+                         nullptr, nullptr);
+    refresh();
+    int first = 0, step = 1, last_first = NUM_ROWS - GUI_ScrollableVisibleRows(&screen.rows);
+    for (auto _ : state) {
+        if (first + step < 0 || first + step > last_first) step = -step;
+        first += step;
+        GUI_ShowScrollableRowOffset(&screen.rows, first << 8);
+        refresh();
+    }
+    PAGE_RemoveAllObjects();
+}
+BENCHMARK(BM_ScrollableOneRow);
+
+void BM_ListboxOneLine(benchmark::State &state) {
+    enter_config();
+    PAGE_RemoveAllObjects();
+    GUI_CreateListBox(&screen.list, 88, 40, 200, 224, NUM_ITEMS, 0, item_name, nullptr, nullptr,
+                      nullptr);
+    refresh();
+    int item = 0, step = 1;
+    for (auto _ : state) {
+        if (item + step < 0 || item + step >= NUM_ITEMS) step = -step;
+        item += step;
+        GUI_ListBoxSelect(&screen.list, (uint16_t)item);
+        refresh();
+    }
+    PAGE_RemoveAllObjects();
+}
+BENCHMARK(BM_ListboxOneLine);
+
+void BM_KeyboardWhole(benchmark::State &state) {
+    enter_config();
+    PAGE_RemoveAllObjects();
+    GUI_CreateKeyboard(&screen.keyboard, KEYBOARD_ALPHA, text, sizeof(text) - 1, nullptr, &result);
+    for (auto _ : state) GUI_DrawKeyboard(&screen.keyboard.header);
+    PAGE_RemoveAllObjects();
+}
+BENCHMARK(BM_KeyboardWhole);
+
+void BM_KeyboardTouchOneKey(benchmark::State &state) {
+    enter_config();
+    PAGE_RemoveAllObjects();
+    GUI_CreateKeyboard(&screen.keyboard, KEYBOARD_ALPHA, text, sizeof(text) - 1, nullptr, &result);
+    GUI_DrawKeyboard(&screen.keyboard.header);
+    for (auto _ : state) {
+        // Q pressed and released: drawn pressed, then normal, then the text
+        // field with the letter and without it again.
+        GUI_TouchKeyboard(&screen.keyboard.header, {96, 70}, TOUCH_FIRST);
+        GUI_TouchKeyboard(&screen.keyboard.header, {0, 0}, TOUCH_RELEASED);
+        GUI_TouchKeyboard(&screen.keyboard.header, {456, 174}, TOUCH_FIRST);
+        GUI_TouchKeyboard(&screen.keyboard.header, {0, 0}, TOUCH_RELEASED);
+    }
+    PAGE_RemoveAllObjects();
+}
+BENCHMARK(BM_KeyboardTouchOneKey);
+
+} // namespace
+
+BENCHMARK_MAIN();

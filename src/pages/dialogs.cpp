@@ -1,0 +1,286 @@
+#include "pages/dialogs.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "config/display.h"
+#include "config/language.h"
+#include "config/model_file.h"
+#include "controls/inputs.h"
+#include "gui/dialog.h"
+#include "gui/label.h"
+#include "mixer/model.h"
+#include "pages/page_objects.h"
+#include "pages/pages.h"
+#include "platform/lcd.h"
+#include "platform/misc.h"
+#include "platform/printf.h"
+#include "protocol/protocol.h"
+#include "services/timer.h"
+
+namespace {
+
+constexpr uint16_t DIALOG_X = 90, DIALOG_Y = 58, DIALOG_W = 300, DIALOG_H = 188;
+constexpr int TEXT_MARGIN = 11; // the message starts 10 pixels in
+constexpr size_t TEXT_LEN = 256, TITLE_LEN = 48;
+constexpr int MAX_SAFETY_LINES = 5, MAX_WAITING = 4;
+const char *const STANDARD_TEMPLATE = "heli_std.ini";
+
+enum class Kind : uint8_t { Warning, Safety, Binding, StandardMixer, PermanentTimer };
+
+struct Warning {
+    char title[TITLE_LEN];
+    char text[TEXT_LEN];
+};
+
+struct DialogState {
+    Kind kind; // of the dialog shown
+    char title[TITLE_LEN];
+    char text[TEXT_LEN]; // the message shown
+    uint32_t crc;        // of the message as last drawn
+    GuiObject *redraw;   // a question's object to redraw on OK
+    unsigned timer;
+    SafetyMask under_test = SafetyMask().set(); // safety entries not excused
+    SafetyMask listed;                          // the entries the safety dialog lists
+    bool binding_waits;                         // asked for while another dialog was up
+    Warning waiting[MAX_WAITING];
+    int num_waiting;
+} st;
+
+GuiDialog *dialog() {
+    return &gui_objs.dialog;
+}
+
+bool shown() {
+    return objDIALOG == &dialog()->header && (dialog()->header.flags & GUI_USED);
+}
+
+bool shown_as(Kind kind) {
+    return shown() && st.kind == kind;
+}
+
+// Cut to the buffer at a whole UTF-8 character.
+void copy_text(char *dst, size_t size, const char *src) {
+    if (strlcpy(dst, src ? src : "", size) < size) return;
+    size_t len = size - 1, lead = len;
+    while (lead > 0 && ((uint8_t)dst[lead - 1] & 0xC0) == 0x80) lead--;
+    if (lead > 0) {
+        uint8_t c = (uint8_t)dst[lead - 1];
+        size_t bytes = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (lead - 1 + bytes > len) len = lead - 1;
+    }
+    dst[len] = '\0';
+}
+
+const char *message(GuiObject *, void *) {
+    return st.text;
+}
+
+// The dialog is widened (about the middle) for a message line that would
+// not fit.
+void open(Kind kind, const char *title, DialogType buttons, DialogCallback done) {
+    st.kind = kind;
+    copy_text(st.title, sizeof(st.title), title);
+    st.crc = Crc(st.text, strlen(st.text));
+    uint16_t tw, th;
+    GUI_TextSize(st.text, GUI_StyleFont(&Display.font[DIALOGBODY_FONT]), &tw, &th);
+    int w = std::clamp(tw + 2 * TEXT_MARGIN, (int)DIALOG_W, LCD_WIDTH - 4);
+    GUI_CreateDialog(dialog(), w == DIALOG_W ? DIALOG_X : (uint16_t)((LCD_WIDTH - w) / 2), DIALOG_Y,
+                     (uint16_t)w, DIALOG_H, st.title, message, done, buttons, nullptr);
+}
+
+// A message rebuilt in st.text shows when it differs from the one drawn.
+void redraw_if_changed() {
+    uint32_t crc = Crc(st.text, strlen(st.text));
+    if (crc == st.crc) return;
+    st.crc = crc;
+    _GUI_Redraw(&dialog()->header);
+}
+
+void nothing_more(uint8_t, void *) {}
+
+void show_warning(const char *title, const char *text) {
+    copy_text(st.text, sizeof(st.text), text);
+    open(Kind::Warning, title, dtOk, nothing_more);
+}
+
+// ---- safety ----
+
+void confirm_safety() {
+    st.under_test.set();
+    PROTOCOL_Init(1);
+}
+
+SafetyMask unsafe_now() {
+    return PROTOCOL_CheckSafe() & st.under_test;
+}
+
+// Adds to a text as far as it goes. The format may be a translation
+// (checked by PAGE_TrFormat).
+void append(char *buf, size_t size, const char *fmt, ...) {
+    size_t used = strlen(buf);
+    va_list ap;
+    va_start(ap, fmt);
+    tfp_vsnprintf(buf + used, size - used, fmt, ap);
+    va_end(ap);
+}
+
+void compose_safety(const SafetyMask &unsafe) {
+    st.listed.reset();
+    st.text[0] = '\0';
+    int lines = 0;
+    for (unsigned k = 0; k < unsafe.size() && lines < MAX_SAFETY_LINES; k++) {
+        if (!unsafe[k]) continue;
+        char name[32];
+        INPUT_SourceName(name, sizeof(name), PROTOCOL_SafetySource(k));
+        append(st.text, sizeof(st.text), "%s", name);
+        append(st.text, sizeof(st.text), PAGE_TrFormat(_tr_noop(" is %d%%, safe value = %d%%\n")),
+               PROTOCOL_SafetyPercent(k), PROTOCOL_SafeValue(k));
+        st.listed[k] = true;
+        lines++;
+    }
+}
+
+// OK excuses the entries listed; once nothing unsafe is left the protocol
+// starts.
+void safety_done(uint8_t state, void *) {
+    if (!state) return;
+    st.under_test &= ~st.listed;
+    if (unsafe_now().none()) confirm_safety();
+}
+
+// ---- binding ----
+
+void compose_binding() {
+    copy_text(st.text, sizeof(st.text),
+              _tr("Binding is in progress...\nMake sure model is on!\n\nPressing OK will NOT "
+                  "cancel binding procedure\nbut will allow full control of Tx."));
+    int32_t left = PROTOCOL_Binding();
+    if (left != -1)
+        append(st.text, sizeof(st.text),
+               PAGE_TrFormat(_tr_noop("\n\nBinding will end in %d seconds...")),
+               (int)(left / 1000));
+}
+
+// ---- questions ----
+
+void standard_mixer_done(uint8_t state, void *) {
+    if (!state) return;
+    PAGE_RemoveHeader();
+    if (!CONFIG_ReadTemplate(STANDARD_TEMPLATE))
+        PAGE_ShowWarning(_tr("Standard Mixer"),
+                         _tr("The standard mixer template\ncould not be read."));
+    if (st.redraw) _GUI_Redraw(st.redraw);
+}
+
+void permanent_timer_done(uint8_t state, void *) {
+    if (!state) return;
+    TIMER_SetValue(st.timer, 0);
+    TIMER_Init();
+    if (st.redraw) _GUI_Redraw(st.redraw);
+}
+
+} // namespace
+
+void PAGE_ShowSafetyDialog() {
+    SafetyMask unsafe = unsafe_now();
+    if (shown_as(Kind::Safety)) {
+        if (unsafe.none()) {
+            DialogClose(dialog(), 0);
+            confirm_safety();
+            return;
+        }
+        compose_safety(unsafe);
+        redraw_if_changed();
+        return;
+    }
+    // Safe by now: no box to show.
+    if (unsafe.none()) {
+        confirm_safety();
+        return;
+    }
+    if (objDIALOG) return; // comes back once that one is closed
+    compose_safety(unsafe);
+    open(Kind::Safety, _tr("Safety"), dtOk, safety_done);
+}
+
+void PAGE_ShowBindingDialog(int update_only) {
+    bool showing = shown_as(Kind::Binding);
+    if (update_only && !showing && !st.binding_waits) return;
+    compose_binding();
+    if (showing) {
+        redraw_if_changed();
+        return;
+    }
+    // Behind another dialog it opens with one of the updates that follow.
+    st.binding_waits = objDIALOG != nullptr;
+    if (st.binding_waits) return;
+    open(Kind::Binding, Model.name[0] ? Model.name : _tr("Binding"), dtOk, nothing_more);
+}
+
+void PAGE_CloseBindingDialog() {
+    st.binding_waits = false;
+    if (shown_as(Kind::Binding)) DialogClose(dialog(), 0);
+}
+
+void PAGE_ShowWarning(const char *title, const char *text) {
+    if (!objDIALOG) {
+        show_warning(title, text);
+        return;
+    }
+    // Another dialog is up: this one waits (the oldest goes when too many
+    // wait, so that the latest, often the most urgent, shows).
+    if (st.num_waiting == MAX_WAITING) {
+        memmove(&st.waiting[0], &st.waiting[1], sizeof(Warning) * (MAX_WAITING - 1));
+        st.num_waiting--;
+    }
+    Warning &w = st.waiting[st.num_waiting++];
+    copy_text(w.title, sizeof(w.title), title);
+    copy_text(w.text, sizeof(w.text), text);
+}
+
+void PAGE_ShowLowBattDialog() {
+    PAGE_ShowWarning(_tr("Low Battery"),
+                     _tr("Critical battery level detected.\nSettings have been saved.\nAny future "
+                         "configuration settings\nwill NOT be saved.\n\nChange batteries now!"));
+}
+
+void PAGE_ShowModuleDialog(const char *const *missing) {
+    char text[TEXT_LEN];
+    copy_text(text, sizeof(text), _tr("Missing Modules:\n"));
+    for (unsigned m = 0; m < NUM_MODULES; m++)
+        if (missing[m]) append(text, sizeof(text), "%s\n", missing[m]);
+    PAGE_ShowWarning(_tr("Module Error"), text);
+}
+
+void PAGE_ShowInvalidStandardMixerDialog(GuiObject *redraw) {
+    if (objDIALOG) return;
+    st.redraw = redraw;
+    copy_text(st.text, sizeof(st.text),
+              _tr("Model needs to be reset\nin order to switch to the standard mixer"));
+    open(Kind::StandardMixer, _tr("Standard Mixer"), dtOkCancel, standard_mixer_done);
+}
+
+void PAGE_ShowResetPermTimerDialog(GuiObject *redraw, unsigned timer) {
+    if (objDIALOG) return;
+    st.redraw = redraw;
+    st.timer = timer;
+    st.text[0] = '\0';
+    append(st.text, sizeof(st.text),
+           PAGE_TrFormat(_tr_noop("Do you really want\nto reset the\n permanent timer %d?")),
+           (int)timer + 1);
+    open(Kind::PermanentTimer, _tr("Reset Permanent Timer?"), dtOkCancel, permanent_timer_done);
+}
+
+int PAGE_DialogVisible() {
+    return shown() || st.num_waiting > 0;
+}
+
+void PAGE_ShowWaitingWarning() {
+    if (objDIALOG || !st.num_waiting) return;
+    Warning w = st.waiting[0];
+    st.num_waiting--;
+    memmove(&st.waiting[0], &st.waiting[1], sizeof(Warning) * (size_t)st.num_waiting);
+    show_warning(w.title, w.text);
+}

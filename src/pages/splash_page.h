@@ -1,0 +1,23 @@
+#pragma once
+// The Welcome page: the splash picture and the firmware's build, shown for
+// the transmitter's splash delay after power-on, then the main page.
+#include <cstdint>
+
+#include "controls/buttons.h"
+#include "gui/image.h"
+#include "gui/label.h"
+
+struct SplashObjects {
+    GuiImage picture;
+    GuiLabel build;
+};
+
+struct SplashState {
+    bool timing;
+    uint32_t since; // the first event
+    ButtonAction keys;
+};
+
+void PAGE_SplashInit(int);
+void PAGE_SplashEvent();
+void PAGE_SplashExit();
