@@ -8,15 +8,18 @@
 #include "gui/button.h"
 #include "gui/dialog.h"
 #include "gui/label.h"
+#include "pages/main_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/splash_page.h"
 
 // One member per page; pages add theirs here.
 union PageObjects {
+    MainPageObjects main;
     PlaceholderObjects placeholder;
     SplashObjects splash;
 };
 union PageMem {
+    MainPageState main;
     SplashState splash;
 };
 

@@ -8,6 +8,7 @@
 #include "controls/inputs.h"
 #include "gui/label.h"
 #include "mixer/model.h"
+#include "pages/main_page.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
 #include "pages/splash_page.h"
@@ -28,7 +29,7 @@ struct PageEntry {
 // stores its quick pages. A page whose screen is not written yet shows the
 // placeholder: its header and nothing else.
 constexpr PageEntry pages[PAGE_COUNT] = {
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Main page")},
+    {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Mixer")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Model setup")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Timers")},
