@@ -37,6 +37,11 @@ constexpr BoxKind BOX_Kind(unsigned src) {
 constexpr bool ELEM_IsEmpty(const LayoutElement &elem) {
     return elem.x == 0 && elem.y == 0 && elem.type == 0;
 }
+// Positions are 9-bit fields.
+constexpr void ELEM_SetPosition(LayoutElement &elem, unsigned x, unsigned y) {
+    elem.x = x & 0x1FF;
+    elem.y = y & 0x1FF;
+}
 // The elements before the first empty one.
 unsigned MAINPAGE_NumElems();
 

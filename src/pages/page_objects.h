@@ -8,6 +8,7 @@
 #include "gui/button.h"
 #include "gui/dialog.h"
 #include "gui/label.h"
+#include "pages/main_config.h"
 #include "pages/main_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/splash_page.h"
@@ -15,11 +16,13 @@
 // One member per page; pages add theirs here.
 union PageObjects {
     MainPageObjects main;
+    MainConfigObjects config;
     PlaceholderObjects placeholder;
     SplashObjects splash;
 };
 union PageMem {
     MainPageState main;
+    MainConfigState config;
     SplashState splash;
 };
 

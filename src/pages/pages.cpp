@@ -8,6 +8,7 @@
 #include "controls/inputs.h"
 #include "gui/label.h"
 #include "mixer/model.h"
+#include "pages/main_config.h"
 #include "pages/main_page.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
@@ -36,7 +37,7 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Telemetry config")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Trims")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Datalog")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Main page config")},
+    {PAGE_MainLayoutInit, PAGE_MainLayoutEvent, PAGE_MainLayoutExit, _tr_noop("Main page config")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Transmitter config")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Telemetry monitor")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Range Test")},
