@@ -537,7 +537,7 @@ void build_chooser() {
     unsigned positions = MAINPAGE_TogglePositions(ELEM_Source(elem));
     for (unsigned p = 0; p < positions; p++) {
         uint16_t x = (uint16_t)(80 * p);
-        GUI_CreateLabelBox(&tgl.position_label[p], x + 94, 50, 0, 0, &Display.font[DEFAULT_FONT],
+        GUI_CreateLabelBox(&tgl.position_label[p], x + 94, 50, 0, 0, &Display.font[TINY_FONT],
                            pos_label, nullptr, as_data(p));
         uint16_t x_off;
         const char *file = TGLICO_GetImage(elem.extra[p], &x_off);
