@@ -122,8 +122,12 @@ void draw_key(const GuiKeyboard *kb, int row, int col, bool inverted) {
                       bg);
     char buf[2];
     const char *label = key_label(kb, k.code, buf);
+    // The words of the control keys are in the default font: in the larger
+    // keyboard font they would not fit their keys.
+    unsigned font =
+        printable(k.code) ? keyboard_font() : GUI_StyleFont(&Display.font[DEFAULT_FONT]);
     uint16_t tw, th;
-    GUI_TextSize(label, keyboard_font(), &tw, &th);
+    GUI_TextSize(label, font, &tw, &th);
     LCD_SetFontColor(fg);
     LCD_PrintStringXY(k.x + (k.w - tw) / 2 + 1, k.y + (k.h - th) / 2 + 1, label);
 }

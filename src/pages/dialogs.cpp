@@ -1,15 +1,19 @@
 #include "pages/dialogs.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
+#include "config/display.h"
 #include "config/language.h"
 #include "config/model_file.h"
 #include "controls/inputs.h"
 #include "gui/dialog.h"
+#include "gui/label.h"
 #include "mixer/model.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
+#include "platform/lcd.h"
 #include "platform/misc.h"
 #include "platform/printf.h"
 #include "protocol/protocol.h"
@@ -18,6 +22,7 @@
 namespace {
 
 constexpr uint16_t DIALOG_X = 90, DIALOG_Y = 58, DIALOG_W = 300, DIALOG_H = 188;
+constexpr int TEXT_MARGIN = 11; // the message starts 10 pixels in
 constexpr size_t TEXT_LEN = 256, TITLE_LEN = 48;
 constexpr int MAX_SAFETY_LINES = 5, MAX_WAITING = 4;
 const char *const STANDARD_TEMPLATE = "heli_std.ini";
@@ -57,21 +62,31 @@ bool shown_as(Kind kind) {
 // Cut to the buffer at a whole UTF-8 character.
 void copy_text(char *dst, size_t size, const char *src) {
     if (strlcpy(dst, src ? src : "", size) < size) return;
-    size_t end = size - 1;
-    while (end > 0 && ((uint8_t)dst[end] & 0xC0) == 0x80) end--;
-    dst[end] = '\0';
+    size_t len = size - 1, lead = len;
+    while (lead > 0 && ((uint8_t)dst[lead - 1] & 0xC0) == 0x80) lead--;
+    if (lead > 0) {
+        uint8_t c = (uint8_t)dst[lead - 1];
+        size_t bytes = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (lead - 1 + bytes > len) len = lead - 1;
+    }
+    dst[len] = '\0';
 }
 
 const char *message(GuiObject *, void *) {
     return st.text;
 }
 
+// The dialog is widened (about the middle) for a message line that would
+// not fit.
 void open(Kind kind, const char *title, DialogType buttons, DialogCallback done) {
     st.kind = kind;
     copy_text(st.title, sizeof(st.title), title);
     st.crc = Crc(st.text, strlen(st.text));
-    GUI_CreateDialog(dialog(), DIALOG_X, DIALOG_Y, DIALOG_W, DIALOG_H, st.title, message, done,
-                     buttons, nullptr);
+    uint16_t tw, th;
+    GUI_TextSize(st.text, GUI_StyleFont(&Display.font[DIALOGBODY_FONT]), &tw, &th);
+    int w = std::clamp(tw + 2 * TEXT_MARGIN, (int)DIALOG_W, LCD_WIDTH - 4);
+    GUI_CreateDialog(dialog(), w == DIALOG_W ? DIALOG_X : (uint16_t)((LCD_WIDTH - w) / 2), DIALOG_Y,
+                     (uint16_t)w, DIALOG_H, st.title, message, done, buttons, nullptr);
 }
 
 // A message rebuilt in st.text shows when it differs from the one drawn.

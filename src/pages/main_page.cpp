@@ -131,7 +131,17 @@ void menu_icon(GuiObject *, const void *data) {
 
 // ---- keys ----
 
+// A sub-screen or a screen of other objects built over the page without
+// leaving it has the keys.
+bool page_shown() {
+    if (PAGE_GetModal()) return false;
+    for (GuiObject *obj = objHEAD; obj; obj = obj->next)
+        if (obj == &gui.options.header) return true;
+    return false;
+}
+
 unsigned main_buttons(uint32_t buttons, uint8_t flags, void *) {
+    if (!page_shown()) return 0;
     if (mp.ignore_release) {
         // The release (or the repeats) after a long press that acted.
         if (flags & (BTN_RELEASE | BTN_LONGRELEASE)) mp.ignore_release = 0;

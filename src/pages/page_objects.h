@@ -11,6 +11,7 @@
 #include "pages/main_config.h"
 #include "pages/main_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/reorder_list.h"
 #include "pages/splash_page.h"
 
 // One member per page; pages add theirs here.
@@ -18,6 +19,7 @@ union PageObjects {
     MainPageObjects main;
     MainConfigObjects config;
     PlaceholderObjects placeholder;
+    ReorderObjects reorder;
     SplashObjects splash;
 };
 union PageMem {

@@ -315,7 +315,9 @@ void PAGE_ShowHeader(const char *title) {
     GUI_SetSelectable(&gui_objs.previous.header, false);
     GUI_CreateIcon(&gui_objs.next, NEXT_X, 0, &NEXT_ICON, changepage_cb, as_data(1));
     GUI_SetSelectable(&gui_objs.next.header, false);
-    state.exit = {changepage_cb, as_data(0)};
+    // A long Exit goes back to the main page; on the main page itself it
+    // would only clear the screen.
+    if (state.cur_page != PAGE_MAIN) state.exit = {changepage_cb, as_data(0)};
 }
 
 void PAGE_ShowHeader_ExitOnly(const char *title, PageCommand callback) {
