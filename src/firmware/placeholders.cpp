@@ -15,3 +15,13 @@
 void STDMIXER_Preset() {}
 void STDMIXER_SetChannelOrderByProtocol() {}
 void RemapChannelsForProtocol(const uint8_t *) {}
+
+// pages: the model load list and the telemetry monitor as sub-screens of
+// another page. Until they exist, the page that asked comes straight back.
+void MODELPage_ShowLoadSave(int, void (*return_page)(int)) {
+    return_page(0);
+}
+void PAGE_TelemtestModal(void (*return_page)(int), int arg) {
+    return_page(arg);
+}
+void PAGE_TelemtestEvent() {}

@@ -8,17 +8,23 @@
 #include "gui/button.h"
 #include "gui/dialog.h"
 #include "gui/label.h"
+#include "pages/main_config.h"
+#include "pages/main_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
 #include "pages/splash_page.h"
 
 // One member per page; pages add theirs here.
 union PageObjects {
+    MainPageObjects main;
+    MainConfigObjects config;
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;
 };
 union PageMem {
+    MainPageState main;
+    MainConfigState config;
     SplashState splash;
 };
 

@@ -8,6 +8,8 @@
 #include "controls/inputs.h"
 #include "gui/label.h"
 #include "mixer/model.h"
+#include "pages/main_config.h"
+#include "pages/main_page.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
 #include "pages/splash_page.h"
@@ -28,14 +30,14 @@ struct PageEntry {
 // stores its quick pages. A page whose screen is not written yet shows the
 // placeholder: its header and nothing else.
 constexpr PageEntry pages[PAGE_COUNT] = {
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Main page")},
+    {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Mixer")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Model setup")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Timers")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Telemetry config")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Trims")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Datalog")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Main page config")},
+    {PAGE_MainLayoutInit, PAGE_MainLayoutEvent, PAGE_MainLayoutExit, _tr_noop("Main page config")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Transmitter config")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Telemetry monitor")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Range Test")},

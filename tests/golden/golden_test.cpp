@@ -1,9 +1,10 @@
 // The golden-screen suite: every script of a case folder is run by that
 // folder's build of the emulator; the screen it leaves must equal the PNG
 // beside it exactly. cases/ runs on the widget test page, lists/ on the
-// lists-and-dialogs screen, firmware/ on the emulator as shipped. A new case
-// is a new script (scripts/update-golden makes its image, to be looked at
-// before it is committed).
+// lists-and-dialogs screen, firmware/ on the emulator as shipped (a script
+// there may start with "# model N" to open model N). A new case is a new
+// script (scripts/update-golden makes its image, to be looked at before it
+// is committed).
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -54,6 +55,11 @@ TEST_P(GoldenScreen, MatchesItsImage) {
     TempDir dir;
     TEST_CopyShippedConfig(dir.path());
     std::string script = TEST_ReadFile(base.string() + ".txt");
+    const std::string model = "# model ";
+    if (script.compare(0, model.size(), model) == 0)
+        dir.write("filesystem/zuve12/tx.ini",
+                  "current_model=" + script.substr(model.size(), script.find('\n') - model.size()) +
+                      "\n");
     RunResult r = TEST_RunBinaryHeadless(c.folder->binary, dir.path(),
                                          script + "\nscreenshot " + dir.file("actual.png") + "\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;

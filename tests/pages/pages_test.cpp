@@ -136,8 +136,10 @@ TEST_F(Pages, TheHeaderIconsGoBackAndStep) {
     tap(10, 10); // exit
     EXPECT_EQ(PAGE_GetID(), PAGE_MAIN);
     quick({5, 0, 0, 0});
-    tap(460, 10); // on the main page the icons step the quick pages
+    key(BUT_RIGHT);
     EXPECT_EQ(PAGE_GetID(), 5u);
+    tap(460, 10); // on a quick page the icons step the quick pages
+    EXPECT_EQ(PAGE_GetID(), PAGE_MAIN);
 }
 
 TEST_F(Pages, ALongExitLeavesForTheMainPageWithTheOldScreenGone) {
