@@ -23,6 +23,7 @@
 #include "graphics/lcd_string.h"
 #include "gui/gui.h"
 #include "platform/lcd.h"
+#include "support/files.h"
 #include "support/virtual_target.h"
 
 namespace {
@@ -31,11 +32,7 @@ constexpr int TEXT_LINES = 16, LINE_STEP = 17;
 const char *const TEXT_LINE = "Mixer  Ch1 AIL 100%  Ch2 ELE -35%  Ch3 THR 0%  Throttle curve";
 
 void enter_config() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    TEST_InstallVirtualTarget();
-    if (chdir(ZUVE_SOURCE_DIR "/filesystem/zuve12") != 0) abort();
+    TEST_EnterShippedConfig();
 }
 
 [[gnu::noinline]] void memset_frame(int value) {

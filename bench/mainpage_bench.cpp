@@ -13,16 +13,13 @@
 #include "gui/gui.h"
 #include "pages/main_page.h"
 #include "services/timer.h"
+#include "support/files.h"
 #include "support/virtual_target.h"
 
 namespace {
 
 void open_main_page() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    TEST_InstallVirtualTarget();
-    if (chdir(ZUVE_SOURCE_DIR "/filesystem/zuve12") != 0) abort();
+    if (!TEST_EnterShippedConfig()) return;
     CONFIG_ReadDisplay();
     CONFIG_ReadModel(1);
     PAGE_MainInit(0);

@@ -17,6 +17,7 @@
 #include "gui/textsel.h"
 #include "pages/pages.h"
 #include "platform/misc.h"
+#include "support/files.h"
 #include "support/virtual_target.h"
 
 namespace {
@@ -34,11 +35,7 @@ char text[24] = "Heli 450";
 int result;
 
 void enter_config() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    TEST_InstallVirtualTarget();
-    if (chdir(ZUVE_SOURCE_DIR "/filesystem/zuve12") != 0) abort();
+    if (!TEST_EnterShippedConfig()) return;
     CONFIG_ReadDisplay();
     Transmitter.splash_delay = 0;
     PAGE_Init();

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/virtual_target.h"
+
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
@@ -90,4 +92,13 @@ void TEST_CopyShippedConfig(const std::string &dir) {
     fs::create_directories(to);
     fs::copy(fs::path(ZUVE_SOURCE_DIR) / "filesystem" / "zuve12", to / "zuve12",
              fs::copy_options::recursive);
+}
+
+bool TEST_EnterShippedConfig() {
+    static bool done = false;
+    if (done) return false;
+    done = true;
+    TEST_InstallVirtualTarget();
+    if (chdir(ZUVE_SOURCE_DIR "/filesystem/zuve12") != 0) abort();
+    return true;
 }

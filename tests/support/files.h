@@ -63,3 +63,6 @@ RunResult TEST_RunBinaryHeadless(const std::string &binary, const std::string &d
                                  const std::string &script, const std::string &extra_options = "");
 // A copy of the shipped configuration directory below dir.
 void TEST_CopyShippedConfig(const std::string &dir);
+// For benchmarks: the virtual-time target, once, and the shipped
+// configuration directory as the current one. False when it was done before.
+bool TEST_EnterShippedConfig();
