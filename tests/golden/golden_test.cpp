@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct Case {
     const Folder *folder;
     std::string name;
 };
+
+// The test list shows a case as its script's path, not as raw bytes.
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.folder->name << "/" << c.name << ".txt";
+}
 
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
