@@ -138,12 +138,26 @@ void show_chosen() {
     GUI_TextSelectEnable(&gui.x, any);
     GUI_TextSelectEnable(&gui.y, any);
     GUI_SetHidden(&gui.config.header, !any);
+    _GUI_Redraw(&gui.x.header); // they read the element chosen now
+    _GUI_Redraw(&gui.y.header);
     if (any) GUI_SetSelected(&gui.elem[mc.chosen].header);
 }
 
 void choose(int index) {
     mc.chosen = (int8_t)index;
     show_chosen();
+}
+
+// Whatever selects an element's label (a tap, the GUI's Up and Down)
+// chooses that element: the frame, the X/Y selectors and the element the
+// keys move are always the same one.
+void follow_selection(GuiObject *obj) {
+    if (PAGE_IsModal()) return; // a dialog or the toggle chooser, over the editor
+    for (int i = 0, n = (int)MAINPAGE_NumElems(); i < n; i++)
+        if (obj == &gui.elem[i].header) {
+            if (i != mc.chosen) choose(i);
+            return;
+        }
 }
 
 // Moves the chosen element within the screen below the header; its old
@@ -227,9 +241,9 @@ void build_editor() {
     GUI_CreateIcon(&gui.config, 64, 0, &CONFIG_ICON, open_config_dialog_cb, nullptr);
     const LabelStyle *label = &Display.font[DEFAULT_FONT];
     GUI_CreateLabelBox(&gui.x_label, 98, 9, 0, 0, label, fixed_text, nullptr, "X");
-    GUI_CreateTextSelect(&gui.x, 106, 8, TEXTSELECT_32, nullptr, position_text, &gui.x);
-    GUI_CreateLabelBox(&gui.y_label, 180, 9, 0, 0, label, fixed_text, nullptr, "Y");
-    GUI_CreateTextSelect(&gui.y, 188, 8, TEXTSELECT_32, nullptr, position_text, nullptr);
+    GUI_CreateTextSelect(&gui.x, 111, 8, TEXTSELECT_32, nullptr, position_text, &gui.x);
+    GUI_CreateLabelBox(&gui.y_label, 186, 9, 0, 0, label, fixed_text, nullptr, "Y");
+    GUI_CreateTextSelect(&gui.y, 199, 8, TEXTSELECT_32, nullptr, position_text, nullptr);
     GUI_SetSelectable(&gui.x.header, false);
     GUI_SetSelectable(&gui.y.header, false);
     for (unsigned i = 0, n = MAINPAGE_NumElems(); i < n; i++) create_element_label(i);
@@ -325,7 +339,7 @@ void open_add_dialog(GuiObject *, const void *) {
         y += 24;
         GUI_CreateLabelBox(&d.menu_label[i], x, y, 0, 0, label, menu_label_text, nullptr,
                            as_data(i));
-        GUI_CreateTextSelect(&d.menu[i], x + 48, y, TEXTSELECT_192, nullptr, menu_text,
+        GUI_CreateTextSelect(&d.menu[i], x + 54, y, TEXTSELECT_192, nullptr, menu_text,
                              const_cast<void *>(as_data(i)));
     }
     GUI_CreateLabelBox(&d.message, x, y + 24, DIALOG_W - 16, 16, label, full_text, nullptr,
@@ -582,6 +596,7 @@ void PAGE_MainLayoutInit(int) {
     BUTTON_RegisterCallback(&editor_action,
                             KEY_LEFT | KEY_RIGHT | KEY_UP | KEY_DOWN | KEY_ENTER | KEY_EXIT,
                             BTN_PRESS | BTN_LONGPRESS | BTN_PRIORITY, editor_buttons, nullptr);
+    GUI_SelectionNotify(follow_selection);
     build_editor();
 }
 
@@ -589,6 +604,7 @@ void PAGE_MainLayoutEvent() {}
 
 void PAGE_MainLayoutExit() {
     BUTTON_UnregisterCallback(&editor_action);
+    GUI_SelectionNotify(nullptr);
 }
 
 void PAGE_MainLayoutRestoreDialog(int element) {
