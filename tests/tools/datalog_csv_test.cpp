@@ -158,4 +158,25 @@ TEST(DatalogCsv, CommandLine) {
     }
 }
 
+// The flight log of a run, through the tool: the first record already sees
+// the sticks where they rest (aileron centred), not their power-on -100 %.
+TEST(DatalogCsv, TheFirstRecordSeesTheSticksAtRest) {
+    TempDir dir;
+    TEST_CopyShippedConfig(dir.path());
+    const std::string model = dir.file("filesystem/zuve12/models/model1.ini");
+    std::string text = TEST_ReadFile(model);
+    const std::string off = "[datalog]\nswitch=None\nrate=1 sec\n";
+    ASSERT_NE(text.find(off), std::string::npos);
+    text.replace(text.find(off), off.size(),
+                 "[datalog]\nswitch=GEAR0\nrate=1 sec\nsource=AIL\nsource=Ch2\n");
+    dir.write("filesystem/zuve12/models/model1.ini", text);
+    ASSERT_EQ(TEST_RunHeadless(dir.path(), "wait 2500\npower\n").exit_code, 0);
+    EXPECT_EQ(run_tool("'" + dir.file("filesystem/zuve12/datalog.bin") + "' '" +
+                           dir.file("flight.csv") + "'",
+                       dir),
+              0);
+    const std::string expected = "run,time logged (s),AIL (%),Ch2 (%)\n1,0,0,0\n1,1,0,0\n";
+    EXPECT_EQ(TEST_ReadFile(dir.file("flight.csv")).substr(0, expected.size()), expected);
+}
+
 } // namespace
