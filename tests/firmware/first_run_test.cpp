@@ -159,6 +159,10 @@ const FirstRun cases[] = {
      }},
 };
 
+void PrintTo(const FirstRun &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class FirstRunCase : public ::testing::TestWithParam<FirstRun> {};
 
 TEST_P(FirstRunCase, ShowsWhatItMust) {
