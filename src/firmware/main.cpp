@@ -20,6 +20,7 @@
 #include "platform/emulator.h"
 #include "platform/files.h"
 #include "platform/lcd.h"
+#include "platform/notice.h"
 #include "platform/sound.h"
 #include "platform/stubs.h"
 #include "platform/target.h"
@@ -33,6 +34,7 @@
 #include "services/timer.h"
 
 void Init() {
+    NOTICE_Reset();
     PWR_Init();
     CLOCK_Init();
     UART_Initialize();
@@ -129,7 +131,8 @@ void EventLoop() {
 
     BUTTON_Handler();
     TOUCH_Handler();
-    INPUT_CheckChanges();
+    if (InputChange moved = INPUT_CheckChanges(); moved.source)
+        GUI_HandleInput((int)moved.source, moved.value);
     MIXER_PlayPendingBeep();
 
     if (priority_ready & (1 << LOW_PRIORITY)) {
