@@ -16,7 +16,7 @@
 #include "gui/scrollable.h"
 #include "gui/textsel.h"
 #include "pages/pages.h"
-#include "platform/misc.h"
+#include "platform/strings.h"
 #include "support/files.h"
 #include "support/virtual_target.h"
 

@@ -24,7 +24,6 @@
 #include "mixer/mixer.h"
 #include "platform/clock.h"
 #include "platform/host_tick/host_tick.h"
-#include "platform/misc.h"
 #include "platform/radio.h"
 #include "platform/target.h"
 #include "protocol/protocol.h"

@@ -8,7 +8,8 @@
 
 #include "config/language.h"
 #include "pages/pages.h"
-#include "platform/misc.h"
+#include "platform/files.h"
+#include "platform/strings.h"
 
 namespace {
 

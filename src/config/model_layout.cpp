@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "pages/main_layout.h"
+#include "config/layout.h"
 #include "pages/pages.h"
 
 namespace model_file {

@@ -9,8 +9,8 @@
 #include "gui/gui.h"
 #include "gui/textsel.h"
 #include "mixer/mixer.h"
-#include "platform/misc.h"
 #include "platform/printf.h"
+#include "platform/strings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "graphics/lcd_gfx.h"
 #include "platform/lcd.h"
-#include "platform/misc.h"
+#include "platform/strings.h"
 #include "platform/target.h"
 
 char FontNames[NUM_FONT_NAMES][FONT_NAME_LEN + 1];

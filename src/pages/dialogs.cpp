@@ -13,10 +13,12 @@
 #include "mixer/model.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
+#include "platform/crc.h"
 #include "platform/lcd.h"
-#include "platform/misc.h"
 #include "platform/printf.h"
+#include "platform/strings.h"
 #include "protocol/protocol.h"
+#include "protocol/safety.h"
 #include "services/timer.h"
 
 namespace {

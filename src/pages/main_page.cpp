@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "config/display.h"
+#include "config/layout.h"
 #include "config/model_file.h"
 #include "config/tx.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "mixer/trim.h"
-#include "pages/main_layout.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
-#include "platform/misc.h"
+#include "platform/strings.h"
 #include "platform/stubs.h"
 #include "services/rtc.h"
 #include "services/telemetry.h"

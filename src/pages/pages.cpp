@@ -8,7 +8,7 @@
 #include "controls/inputs.h"
 #include "gui/label.h"
 #include "mixer/model.h"
-#include "pages/main_config.h"
+#include "pages/main_layout_page.h"
 #include "pages/main_page.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"

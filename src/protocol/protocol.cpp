@@ -13,6 +13,7 @@
 #include "platform/radio.h"
 #include "platform/stubs.h"
 #include "protocol/options.h"
+#include "protocol/safety.h"
 #include "protocol/unbuilt.h"
 #include "services/music.h"
 #include "services/telemetry.h"
@@ -100,9 +101,7 @@ constexpr uint32_t SWITCH_OUTPUT = 0xFFFFFFFF; // an enable entry that is a modu
 constexpr uint32_t CS_SETTLE_LOOPS = 20;
 constexpr int32_t STICKS_MOVED = 3000;
 constexpr unsigned CSN_PIN = 0;
-constexpr int THROTTLE_ENTRY_DEFAULT = 33; // output channel 3 in the safety numbering
-constexpr int FIRST_CHANNEL_INDEX = 31;    // index of output channel 1 in that numbering
-constexpr int MIN_SAFE = -98, MAX_SAFE = 98, ZERO_SAFE = 1;
+constexpr int FIRST_CHANNEL_INDEX = 31; // index of output channel 1 in that numbering
 
 ProtoCmdFn PROTO_Cmds;
 uint32_t bind_time; // the clock value at which binding ends, unless unlimited
@@ -237,23 +236,6 @@ void PROTOCOL_Bind() {
     command(PCMD_BIND);
 }
 
-void PROTOCOL_CheckDialogs() {
-    if (proto_state & PS_MODULE_DIALOG) {
-        if (PAGE_DialogVisible()) return;
-        proto_state &= (uint8_t)~PS_MODULE_DIALOG;
-        PROTOCOL_Init(0);
-    } else if (PROTOCOL_WaitingForSafe()) {
-        PAGE_ShowSafetyDialog();
-    } else if (PROTOCOL_Binding()) {
-        PAGE_ShowBindingDialog(proto_state & PS_BIND_DIALOG);
-        proto_state |= PS_BIND_DIALOG;
-    } else if (proto_state & PS_BIND_DIALOG) {
-        PAGE_CloseBindingDialog();
-        MUSIC_Play(MUSIC_DONE_BINDING);
-        proto_state &= (uint8_t)~PS_BIND_DIALOG;
-    }
-}
-
 void PROTOCOL_SetBindState(int32_t ms) {
     if (ms == 0) {
         proto_state &= (uint8_t)~PS_BINDING;
@@ -281,46 +263,6 @@ int PROTOCOL_SticksMoved(int init) {
     }
     int64_t moved = std::llabs((int64_t)ele - ele_start) + std::llabs((int64_t)ail - ail_start);
     return moved > STICKS_MOVED;
-}
-
-int PROTOCOL_WaitingForSafe() {
-    return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);
-}
-
-unsigned PROTOCOL_SafetySource(unsigned k) {
-    if (k == 0) return (unsigned)PROTOCOL_MapChannel(INP_THROTTLE, THROTTLE_ENTRY_DEFAULT) + 1;
-    return k;
-}
-
-int PROTOCOL_SafetyPercent(unsigned k) {
-    unsigned source = PROTOCOL_SafetySource(k);
-    // Inputs as read; channels with their safety override; PPM inputs as
-    // received (they have no channel stage).
-    int32_t value =
-        source <= NUM_INPUTS ? MIXER_GetInputs()[source] : MIXER_GetSourceVal(source, APPLY_SAFETY);
-    return value / 100;
-}
-
-int PROTOCOL_SafeValue(unsigned k) {
-    static constexpr int safe[] = {0, -100, 0, 100};
-    uint8_t mode = k < NUM_SAFETY ? Model.safety[k] : 0;
-    return mode < 4 ? safe[mode] : 0;
-}
-
-SafetyMask PROTOCOL_CheckSafe() {
-    SafetyMask unsafe;
-    for (unsigned k = 0; k < NUM_SAFETY; k++) {
-        uint8_t mode = Model.safety[k];
-        if (!mode) continue;
-        int percent = PROTOCOL_SafetyPercent(k);
-        switch (mode) {
-        case 1: unsafe[k] = percent >= MIN_SAFE; break;
-        case 2: unsafe[k] = percent < -ZERO_SAFE || percent > ZERO_SAFE; break;
-        case 3: unsafe[k] = percent <= MAX_SAFE; break;
-        default: break;
-        }
-    }
-    return unsafe;
 }
 
 int PROTOCOL_MapChannel(int input, int default_ch) {

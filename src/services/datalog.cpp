@@ -11,7 +11,7 @@
 #include "mixer/mixer.h"
 #include "mixer/model.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/files.h"
 #include "platform/printf.h"
 #include "services/rtc.h"
 #include "services/telemetry.h"

@@ -10,9 +10,9 @@
 #include "mixer/model.h"
 #include "pages/pages.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
 #include "platform/printf.h"
 #include "platform/sound.h"
+#include "platform/strings.h"
 #include "protocol/protocol.h"
 
 TelemetryRecord Telemetry;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "config/layout.h"
 #include "config/model_file.h"
 #include "config/tx.h"
 #include "mixer/model.h"
-#include "pages/main_layout.h"
 #include "support/files.h"
 #include "support/virtual_target.h"
 

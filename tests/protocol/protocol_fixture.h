@@ -9,7 +9,6 @@
 #include "mixer/model.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
 #include "platform/radio.h"
 #include "protocol/protocol.h"
 #include "services/telemetry.h"

@@ -12,6 +12,7 @@
 #include "platform/stubs.h"
 #include "protocol/options.h"
 #include "protocol/protocol_fixture.h"
+#include "protocol/safety.h"
 
 namespace {
 

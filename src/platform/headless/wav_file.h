@@ -1,7 +1,9 @@
 #pragma once
 // The tone capture of the headless front end: a mono 16-bit WAV file that
 // grows as samples arrive and appears under its name when closed.
-#include "platform/misc.h"
+#include <cstdint>
+
+#include "platform/files.h"
 
 struct WavWriter {
     ReplaceFile file;

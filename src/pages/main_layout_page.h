@@ -54,14 +54,14 @@ struct ToggleChooserObjects {
     GuiScrollbar scroll;
 };
 
-union MainConfigObjects {
+union MainLayoutObjects {
     LayoutEditorObjects editor;
     ToggleChooserObjects chooser;
 };
 
 constexpr uint8_t LAYOUT_NO_DIALOG = 0, LAYOUT_ADD_DIALOG = 1, LAYOUT_CONFIG_DIALOG = 2;
 
-struct MainConfigState {
+struct MainLayoutState {
     int8_t chosen;       // the element being moved, or -1
     uint8_t dialog;      // which dialog is open
     uint8_t new_type;    // the kind the add dialog adds

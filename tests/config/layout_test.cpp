@@ -1,4 +1,4 @@
-#include "pages/main_layout.h"
+#include "config/layout.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "pages/main_config.h"
+#include "pages/main_layout_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,15 +6,15 @@
 
 #include "config/display.h"
 #include "config/language.h"
+#include "config/layout.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "gui/dialog.h"
-#include "pages/main_layout.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
 #include "platform/lcd.h"
-#include "platform/misc.h"
 #include "platform/printf.h"
+#include "platform/strings.h"
 #include "services/telemetry.h"
 
 // The list of layout files; the return function is called when it closes.
@@ -22,9 +22,9 @@ void MODELPage_ShowLoadSave(int kind, void (*return_page)(int));
 
 namespace {
 
-LayoutEditorObjects &gui = gui_objs.u.config.editor;
-ToggleChooserObjects &tgl = gui_objs.u.config.chooser;
-MainConfigState &mc = pagemem.config;
+LayoutEditorObjects &gui = gui_objs.u.layout.editor;
+ToggleChooserObjects &tgl = gui_objs.u.layout.chooser;
+MainLayoutState &mc = pagemem.layout;
 // Outside the page union, as a still-linked registration must be.
 ButtonAction editor_action;
 

@@ -1,27 +1,11 @@
 #pragma once
-// Shared helpers: CRC-32, the shift-register generator, strings, the
-// configuration directory and its files.
-#include <cstddef>
-#include <cstdint>
+// The configuration directory and its files: existence, listing, emptying,
+// and crash-safe replacement.
 #include <cstdio>
 
-enum { TEMPSTRING_SIZE = 400, DIRENT_NAME_LEN = 12 };
-extern char tempstring[TEMPSTRING_SIZE];
+enum { DIRENT_NAME_LEN = 12 };
 
-uint32_t Crc(const void *buffer, size_t size);
-void update_lfsr(uint32_t *state, uint8_t byte);
-uint32_t rand32_r(uint32_t *state, uint8_t byte);
-uint32_t rand32();
-size_t strlcpy(char *dst, const char *src, size_t size);
-void tempstring_cpy(const char *src);
-int exact_atoi(const char *str);
-// Compares case-insensitively, a space matching an underscore (names the user
-// may write either way, such as switch names in model files).
-int mapstrcasecmp(const char *a, const char *b);
 int fexists(const char *path);
-void wait_press();
-void wait_release();
-[[noreturn]] void USB_Connect();
 
 // The configuration directory below the start directory. Entering it also
 // removes the temporary files that a crash in the middle of a save left in

@@ -1,4 +1,4 @@
-#include "pages/main_layout.h"
+#include "config/layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include "gui/label.h"
 #include "mixer/mixer.h"
 #include "platform/channels.h"
+#include "platform/files.h"
 #include "platform/lcd.h"
-#include "platform/misc.h"
 #include "platform/printf.h"
 #include "services/rtc.h"
 #include "services/telemetry.h"
