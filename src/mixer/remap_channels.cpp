@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "config/layout.h"
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
 #include "mixer/model.h"
-#include "pages/main_layout.h"
 #include "protocol/protocol.h"
 #include "services/datalog.h"
 

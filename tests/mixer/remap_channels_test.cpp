@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "config/layout.h"
 #include "controls/inputs.h"
 #include "mixer_fixture.h"
-#include "pages/main_layout.h"
 #include "protocol/protocol.h"
 #include "services/datalog.h"
 
