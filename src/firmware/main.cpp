@@ -30,6 +30,7 @@
 #include "services/dimmer.h"
 #include "services/music.h"
 #include "services/rtc.h"
+#include "mixer/mixer_standard.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
 
@@ -57,6 +58,7 @@ static void load_configuration() {
     CHAN_SetStickMode(Transmitter.mode);
     SPI_ProtoInit();
     CONFIG_ReadDisplay();
+    STDMIXER_Reset();
     CONFIG_ReadModel(CONFIG_GetCurrentModel());
     CONFIG_ReadLang(Transmitter.language);
     BACKLIGHT_Brightness(Transmitter.brightness);

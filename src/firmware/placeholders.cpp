@@ -5,16 +5,9 @@
 #include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
-#include "mixer/mixer_standard.h"
-#include "mixer/remap_channels.h"
 #include "mixer/trim.h"
 #include "protocol/protocol.h"
 #include "services/timer.h"
-
-// mixer/mixer_standard, mixer/remap_channels
-void STDMIXER_Preset() {}
-void STDMIXER_SetChannelOrderByProtocol() {}
-void RemapChannelsForProtocol(const uint8_t *) {}
 
 // pages: the model load list and the telemetry monitor as sub-screens of
 // another page. Until they exist, the page that asked comes straight back.
