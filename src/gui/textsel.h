@@ -53,4 +53,3 @@ unsigned GUI_TouchTextSelect(GuiObject *obj, TouchPoint point, int8_t press_type
 void GUI_PressTextSelect(GuiObject *obj, unsigned button, int8_t press_type);
 void GUI_TextSelectEnable(GuiTextSelect *select, bool enable);
 bool GUI_IsTextSelectEnabled(const GuiTextSelect *select);
-void GUI_TextSelectEnablePress(GuiTextSelect *select, bool enable);

@@ -585,8 +585,6 @@ void PAGE_MainLayoutInit(int) {
     build_editor();
 }
 
-void PAGE_MainLayoutEvent() {}
-
 void PAGE_MainLayoutExit() {
     BUTTON_UnregisterCallback(&editor_action);
 }

@@ -38,7 +38,7 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_MainLayoutInit, PAGE_MainLayoutEvent, PAGE_MainLayoutExit},
+    {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
