@@ -1,6 +1,5 @@
 #include "gui/image.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "graphics/lcd_gfx.h"

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr uint16_t DIALOG_X = 90, DIALOG_Y = 58, DIALOG_W = 300, DIALOG_H = 188;
-constexpr int TEXT_MARGIN = 11; // the message starts 10 pixels in
 constexpr size_t TEXT_LEN = 256, TITLE_LEN = 48;
 constexpr int MAX_SAFETY_LINES = 5, MAX_WAITING = 4;
 const char *const STANDARD_TEMPLATE = "heli_std.ini";
@@ -74,7 +73,8 @@ void open(Kind kind, const char *title, DialogType buttons, DialogCallback done)
     st.crc = Crc(st.text, strlen(st.text));
     uint16_t tw, th;
     GUI_TextSize(st.text, GUI_StyleFont(&Display.font[DIALOGBODY_FONT]), &tw, &th);
-    int w = std::clamp(tw + 2 * TEXT_MARGIN, (int)DIALOG_W, LCD_WIDTH - 4);
+    // The margin on both sides, and a pixel more each for the frame.
+    int w = std::clamp(tw + 2 * (DIALOG_TEXT_MARGIN + 1), (int)DIALOG_W, LCD_WIDTH - 4);
     GUI_CreateDialog(dialog(), w == DIALOG_W ? DIALOG_X : (uint16_t)((LCD_WIDTH - w) / 2), DIALOG_Y,
                      (uint16_t)w, DIALOG_H, st.title, message, done, buttons, nullptr);
 }
