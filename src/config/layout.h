@@ -98,3 +98,11 @@ int32_t MAINPAGE_ChannelValue(unsigned channel);
 // transmit power's name.
 const char *MAINPAGE_BatteryText(char *buf, size_t len, unsigned millivolts);
 const char *MAINPAGE_TxPowerName(unsigned power);
+
+// Pages by number: their names, as titles show them and a model file names
+// its quick pages (page 0 there is "None").
+constexpr unsigned PAGE_COUNT = 31; // page numbers 0 ... 30
+// Untranslated; null past the last page.
+const char *LAYOUT_PageName(unsigned page);
+// Translated: "None" for page 0, empty past the last page.
+const char *LAYOUT_QuickPageName(unsigned page);

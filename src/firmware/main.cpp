@@ -20,6 +20,7 @@
 #include "platform/emulator.h"
 #include "platform/files.h"
 #include "platform/lcd.h"
+#include "platform/notice.h"
 #include "platform/sound.h"
 #include "platform/stubs.h"
 #include "platform/target.h"
@@ -34,6 +35,7 @@
 #include "services/timer.h"
 
 void Init() {
+    NOTICE_Reset();
     PWR_Init();
     CLOCK_Init();
     UART_Initialize();
@@ -131,7 +133,8 @@ void EventLoop() {
 
     BUTTON_Handler();
     TOUCH_Handler();
-    INPUT_CheckChanges();
+    if (InputChange moved = INPUT_CheckChanges(); moved.source)
+        GUI_HandleInput((int)moved.source, moved.value);
     MIXER_PlayPendingBeep();
 
     if (priority_ready & (1 << LOW_PRIORITY)) {

@@ -74,7 +74,6 @@ struct MainLayoutState {
 };
 
 void PAGE_MainLayoutInit(int page);
-void PAGE_MainLayoutEvent();
 void PAGE_MainLayoutExit();
 // Rebuilds the editor with the configuration dialog of the element's kind
 // open (the toggle chooser returns through here).

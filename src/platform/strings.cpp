@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 char tempstring[TEMPSTRING_SIZE];
@@ -18,6 +19,18 @@ size_t strlcpy(char *dst, const char *src, size_t size) {
 
 void tempstring_cpy(const char *src) {
     strlcpy(tempstring, src, sizeof(tempstring));
+}
+
+void strlcpy_whole(char *dst, const char *src, size_t size) {
+    if (strlcpy(dst, src ? src : "", size) < size) return;
+    size_t len = size - 1, lead = len;
+    while (lead > 0 && ((uint8_t)dst[lead - 1] & 0xC0) == 0x80) lead--;
+    if (lead > 0) {
+        uint8_t c = (uint8_t)dst[lead - 1];
+        size_t bytes = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (lead - 1 + bytes > len) len = lead - 1;
+    }
+    dst[len] = '\0';
 }
 
 int exact_atoi(const char *str) {

@@ -7,9 +7,9 @@
 #include "config/tx.h"
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
-#include "pages/pages.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
+#include "platform/notice.h"
 #include "platform/radio.h"
 #include "platform/stubs.h"
 #include "protocol/options.h"
@@ -172,25 +172,23 @@ unsigned PROTOCOL_Current() {
 }
 
 void PROTOCOL_InitModules() {
-    const char *missing[NUM_MODULES] = {};
+    uint32_t missing = 0; // a bit per module
     PROTOCOL_SetSwitch(MOD_NONE);
     uint32_t model_protocol = Model.protocol;
     for (unsigned module = MOD_CYRF6936; module <= MOD_NRF24L01; module++) {
         if (!Transmitter.module_enable[module].port) continue;
         if (probe_module(module) >= 0) continue;
-        missing[module] = MODULE_NAME[module];
+        missing |= 1u << module;
         if (!(Transmitter.hardware_flags & TX_FORCE_MODULES))
             Transmitter.module_enable[module].port = 0;
     }
-    if (switch_enabled() && PROTOCOL_SetSwitch(MOD_NONE) == 0)
-        missing[MOD_MULTIMOD] = MODULE_NAME[MOD_MULTIMOD];
+    if (switch_enabled() && PROTOCOL_SetSwitch(MOD_NONE) == 0) missing |= 1u << MOD_MULTIMOD;
     // Probing loaded other protocols: load the model's own again.
     Model.protocol = model_protocol;
     PROTOCOL_Load();
-    for (const char *name : missing) {
-        if (!name) continue;
+    if (missing) {
         proto_state |= PS_MODULE_DIALOG;
-        PAGE_ShowModuleDialog(missing);
+        NOTICE_Request(NoticeKind::Modules, missing);
         return;
     }
     PROTOCOL_Init(0);

@@ -2,7 +2,7 @@
 
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
-#include "pages/pages.h"
+#include "platform/notice.h"
 #include "protocol/protocol.h"
 #include "services/music.h"
 
@@ -15,16 +15,16 @@ constexpr int MIN_SAFE = -98, MAX_SAFE = 98, ZERO_SAFE = 1;
 
 void PROTOCOL_CheckDialogs() {
     if (proto_state & PS_MODULE_DIALOG) {
-        if (PAGE_DialogVisible()) return;
+        if (NOTICE_ScreenBusy()) return;
         proto_state &= (uint8_t)~PS_MODULE_DIALOG;
         PROTOCOL_Init(0);
     } else if (PROTOCOL_WaitingForSafe()) {
-        PAGE_ShowSafetyDialog();
+        NOTICE_Request(NoticeKind::Safety);
     } else if (PROTOCOL_Binding()) {
-        PAGE_ShowBindingDialog(proto_state & PS_BIND_DIALOG);
+        NOTICE_Request(NoticeKind::Binding, proto_state & PS_BIND_DIALOG ? 1 : 0);
         proto_state |= PS_BIND_DIALOG;
     } else if (proto_state & PS_BIND_DIALOG) {
-        PAGE_CloseBindingDialog();
+        NOTICE_Request(NoticeKind::BindingDone);
         MUSIC_Play(MUSIC_DONE_BINDING);
         proto_state &= (uint8_t)~PS_BIND_DIALOG;
     }

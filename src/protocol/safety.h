@@ -1,7 +1,7 @@
 #pragma once
 // The safety check that holds a protocol back until every control is in its
-// safe position, and the dialogs the protocol's state asks for: the safety
-// warning, the binding message and the missing-module report.
+// safe position, and the dialogs the protocol's state asks for (the safety
+// warning, the binding message, the missing-module report) as notices.
 #include <bitset>
 
 #include "mixer/model.h"
@@ -18,6 +18,7 @@ unsigned PROTOCOL_SafetySource(unsigned k);
 // A protocol is loaded and waits for the controls to be safe.
 int PROTOCOL_WaitingForSafe();
 
-// Once a main-loop pass: opens, updates or closes the dialog the state asks
-// for, and starts the protocol once the missing-module report has gone.
+// Once a main-loop pass, after the pages' pass: asks for the dialog the
+// state needs, and starts the protocol once the missing-module report has
+// gone from the screen.
 void PROTOCOL_CheckDialogs();

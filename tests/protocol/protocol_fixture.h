@@ -9,6 +9,7 @@
 #include "mixer/model.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
+#include "platform/notice.h"
 #include "platform/radio.h"
 #include "protocol/protocol.h"
 #include "services/telemetry.h"
@@ -29,6 +30,7 @@ protected:
         RADIO_Attach(nullptr);
         CHAN_ResetControls();
         proto_state = 0;
+        NOTICE_Reset();
         priority_ready = 0;
         timer_enable = 0;
     }

@@ -212,6 +212,16 @@ TEST_F(Headless, AnUnusableModelFileSurvivesPowerOff) {
     }
 }
 
+// Found before the pages start, a file problem still reaches the screen.
+TEST_F(Headless, AFileProblemAtStartUpIsShownOnTheScreen) {
+    TEST_CopyShippedConfig(dir.path());
+    std::ofstream(dir.file("filesystem/zuve12/models/model1.ini"), std::ios::binary) << "\x01\x02";
+    RunResult r = run("wait 1000\nprint texts\npower\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"File Error\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"models/model1.ini\\nholds nothing usable"), std::string::npos) << r.out;
+}
+
 TEST_F(Headless, CommentsAndBlankLinesAreSkipped) {
     RunResult r = run("# a script\n\n   \nwait 10 # then\nprint channels # all\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
