@@ -223,6 +223,7 @@ void PAGE_Init() {
     state.modal = 0;
     state.action_cb = nullptr;
     GUI_RemoveAllObjects();
+    PAGE_ResetDialogs();
     state.enter = state.exit = {};
     BUTTON_RegisterCallback(&state.button_action,
                             KEY_LEFT | KEY_RIGHT | KEY_UP | KEY_ENTER | KEY_EXIT,
