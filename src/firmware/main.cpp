@@ -63,6 +63,7 @@ static void load_configuration() {
     MUSIC_Play(MUSIC_STARTUP);
     GUI_HandleButtons(1);
     MIXER_Init();
+    TELEMETRY_Restart();
     PAGE_Init();
     CLOCK_StartWatchdog();
     DATALOG_Init();

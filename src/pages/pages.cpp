@@ -9,6 +9,7 @@
 #include "gui/label.h"
 #include "mixer/model.h"
 #include "pages/main_config.h"
+#include "pages/main_layout.h"
 #include "pages/main_page.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
@@ -224,6 +225,7 @@ void PAGE_Init() {
     state.action_cb = nullptr;
     GUI_RemoveAllObjects();
     PAGE_ResetDialogs();
+    TGLICO_Reset();
     state.enter = state.exit = {};
     BUTTON_RegisterCallback(&state.button_action,
                             KEY_LEFT | KEY_RIGHT | KEY_UP | KEY_ENTER | KEY_EXIT,
