@@ -113,23 +113,22 @@ constexpr unsigned search_kind(unsigned type) {
 
 // Strip files, the last one from the user's own folder when the shipped
 // folder has none; chosen and counted on first use.
+constexpr const char *SHIPPED_STRIPS[NUM_TOGGLE_FILES] = {"media/toggle0.bmp", "media/toggle1.bmp",
+                                                          "media/toggle2.bmp", "media/toggle3.bmp"};
+constexpr const char *USER_STRIP = "mymedia/toggle3.bmp";
 struct ToggleFile {
     const char *path;
     uint8_t count;
     bool known;
 };
-ToggleFile toggle_files[NUM_TOGGLE_FILES] = {
-    {"media/toggle0.bmp", 0, false},
-    {"media/toggle1.bmp", 0, false},
-    {"media/toggle2.bmp", 0, false},
-    {"media/toggle3.bmp", 0, false},
-};
+ToggleFile toggle_files[NUM_TOGGLE_FILES];
 
 ToggleFile &toggle_file(unsigned file) {
-    ToggleFile &f = toggle_files[file % NUM_TOGGLE_FILES];
+    file %= NUM_TOGGLE_FILES;
+    ToggleFile &f = toggle_files[file];
     if (f.known) return f;
-    f.known = true;
-    if (file == NUM_TOGGLE_FILES - 1 && !fexists(f.path)) f.path = "mymedia/toggle3.bmp";
+    f = {SHIPPED_STRIPS[file], 0, true};
+    if (file == NUM_TOGGLE_FILES - 1 && !fexists(f.path)) f.path = USER_STRIP;
     uint16_t w, h;
     if (LCD_ImageDimensions(f.path, &w, &h))
         f.count = (uint8_t)std::min<unsigned>(w / TOGGLE_ICON_W, TOGGLE_INDEX_MASK + 1);
@@ -223,6 +222,10 @@ int MAINPAGE_FindNextElem(unsigned type, int start) {
         if (search_kind(elem.type) == search_kind(type)) return i;
     }
     return -1;
+}
+
+void TGLICO_Reset() {
+    for (ToggleFile &f : toggle_files) f.known = false;
 }
 
 const char *TGLICO_GetImage(unsigned icon, uint16_t *x_off) {

@@ -40,6 +40,7 @@ void Init() {
     CLOCK_Init();
     UART_Initialize();
     Initialize_ButtonMatrix();
+    BUTTON_Init();
     SPIFlash_Init();
     LCD_Init();
     CHAN_Init();
@@ -68,6 +69,7 @@ static void load_configuration() {
     MUSIC_Play(MUSIC_STARTUP);
     GUI_HandleButtons(1);
     MIXER_Init();
+    TELEMETRY_Restart();
     PAGE_Init();
     CLOCK_StartWatchdog();
     DATALOG_Init();

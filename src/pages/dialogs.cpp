@@ -263,6 +263,10 @@ void PAGE_ShowResetPermTimerDialog(GuiObject *redraw, unsigned timer) {
     open(Kind::PermanentTimer, _tr("Reset Permanent Timer?"), dtOkCancel, permanent_timer_done);
 }
 
+void PAGE_ResetDialogs() {
+    st = {};
+}
+
 int PAGE_DialogVisible() {
     return shown() || st.num_waiting > 0;
 }

@@ -245,6 +245,8 @@ void PAGE_Init() {
     state.modal = 0;
     state.action_cb = nullptr;
     GUI_RemoveAllObjects();
+    PAGE_ResetDialogs();
+    TGLICO_Reset();
     state.enter = state.exit = {};
     BUTTON_RegisterCallback(&state.button_action,
                             KEY_LEFT | KEY_RIGHT | KEY_UP | KEY_ENTER | KEY_EXIT,

@@ -167,9 +167,13 @@ DatalogWalk DATALOG_Walk(const DatalogWalker &walker) {
 }
 
 void DATALOG_Init() {
+    if (fh) fclose(fh);
+    fh = nullptr;
+    dlog_size = dlog_pos = 0;
     next_update = 0;
     need_header_update = true;
-    if (fh) fclose(fh);
+    memset(logged_bits, 0, sizeof(logged_bits));
+    off_reported = false;
     fh = fopen(LOG_FILE, "r+b");
     if (!fh) {
         if (errno != ENOENT) report_off("cannot open");

@@ -58,6 +58,10 @@ TEST(LayoutEditor, EditsReachTheModelFile) {
         {"move right twice and down once", timer1 + key("Right") + key("Right") + key("Down"),
          "Big-box=10,41,Timer1\nSmall-box=359,40,Ch1\n"
          "Toggle=359,176,5,6,7,FMODE\nV-trim=136,48,1\n"},
+        {"the X selector moves across, the Y selector down the screen",
+         timer1 + tap(165, 15) + tap(165, 15) + tap(192, 15),
+         "Big-box=10,39,Timer1\nSmall-box=359,40,Ch1\n"
+         "Toggle=359,176,5,6,7,FMODE\nV-trim=136,48,1\n"},
         {"up stops below the header",
          timer1 + key("Up") + key("Up") + key("Up") + key("Up") + key("Up") + key("Up") +
              key("Up") + key("Up") + key("Up") + key("Exit") + key("Up"),
