@@ -301,6 +301,37 @@ TEST_F(Headless, CommandsFromStandardInput) {
     EXPECT_EQ(values_of(TEST_ReadFile(dir.file("out.txt")), "channels").size(), 16u);
 }
 
+// A caller that closed a standard descriptor: the first file the firmware
+// opened (the data log) took it, and printed texts, messages or the script
+// read went through the log. Each is held by /dev/null instead.
+TEST(HeadlessDescriptors, AClosedStandardDescriptorLeavesTheDataLogAlone) {
+    struct Case {
+        const char *closed;
+        bool script_file; // standard input is the script when it is not
+    };
+    const Case cases[] = {{">&-", true}, {"2>&-", true}, {"<&-", false}};
+    const std::string script = "wait 100\nprint texts\nwait 100\npower\n";
+    const std::string shipped_log =
+        TEST_ReadFile(std::string(ZUVE_SOURCE_DIR) + "/filesystem/zuve12/datalog.bin");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.closed);
+        TempDir dir;
+        TEST_CopyShippedConfig(dir.path());
+        // An unusable model, so that the run has a message for standard error.
+        dir.write("filesystem/zuve12/models/model1.ini", "\x01 not a model");
+        dir.write("script.txt", script);
+        std::string cmd = std::string("'") + ZUVE_BINARY + "' -C '" + dir.path() + "' --headless" +
+                          (c.script_file ? " --script '" + dir.file("script.txt") + "'" : "") +
+                          " " + c.closed;
+        if (c.script_file && std::string(c.closed) != "<&-") cmd += " </dev/null";
+        if (std::string(c.closed) != ">&-") cmd += " >/dev/null";
+        if (std::string(c.closed) != "2>&-") cmd += " 2>/dev/null";
+        int status = system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(TEST_ReadFile(dir.file("filesystem/zuve12/datalog.bin")) == shipped_log);
+    }
+}
+
 TEST_F(Headless, BadOptions) {
     std::string base = std::string("'") + ZUVE_BINARY + "' ";
     EXPECT_NE(system((base + "--frobnicate 2>/dev/null").c_str()), 0);
