@@ -36,10 +36,12 @@ void fempty(FILE *fh);
 // write to a new temporary file beside it (created exclusively, under a
 // name nobody can guess), then commit: flush, sync, rename over the old
 // file, sync the folder. A symbolic link is written through: the file it
-// ends at is replaced and the link stays.
+// ends at is replaced and the link stays. A FIFO or device is written in
+// place (opened for writing only, as a stream: a FIFO waits for its reader).
 enum { REPLACE_PATH_LEN = 1024 };
 struct ReplaceFile {
-    FILE *fh;                    // open for reading and writing
+    FILE *fh;                    // open for reading and writing (in place: writing)
+    bool in_place;               // a FIFO or device, written as it is
     char path[REPLACE_PATH_LEN]; // the file replaced, after following links
     char tmp[REPLACE_PATH_LEN + 16];
     int error;          // errno of the step that failed; 0 while none did

@@ -37,6 +37,8 @@ enum { HOSTKEY_MS = 50, MAX_TEXT_ENTRIES = 100000, MAX_AIR_LINES = 4096 };
 // Characters of a script line kept (a longer line is refused) and shown
 // when a line is refused.
 enum { MAX_SCRIPT_LINE = 4096, MAX_ECHO = 100 };
+// As a failed save: a file the run writes is not all it should be.
+enum { EXIT_RECORDING_CUT = 1 };
 
 enum class Op {
     Wait,
@@ -85,6 +87,7 @@ struct Driver {
     bool no_timer = false;
     WavWriter wav{};
     bool wav_open = false;
+    const char *wav_name = nullptr;
     std::deque<TextEntry> texts;
     std::deque<std::string> air; // for `print air`
     FILE *air_file = nullptr;
@@ -463,7 +466,19 @@ void headless_sleep(uint32_t max_ms) {
 }
 
 void write_wav(const float *stereo, unsigned frames) {
-    WAV_Append(&drv.wav, stereo, frames);
+    if (drv.wav.full || WAV_Append(&drv.wav, stereo, frames) || !drv.wav.full) return;
+    fprintf(stderr,
+            "%s: recording stopped, the WAV file is at its size limit (%llu bytes of sound)\n",
+            drv.wav_name, (unsigned long long)drv.wav.frames * 2);
+}
+
+// The frames a recording may hold: the format's limit, or the lower one
+// that ZUVE12_WAV_LIMIT (bytes of sound) sets so that tests reach it.
+uint32_t wav_limit() {
+    const char *limit = getenv("ZUVE12_WAV_LIMIT");
+    if (!limit) return WAV_MAX_FRAMES;
+    unsigned long long bytes = strtoull(limit, nullptr, 10);
+    return bytes / 2 < WAV_MAX_FRAMES ? (uint32_t)(bytes / 2) : WAV_MAX_FRAMES;
 }
 
 // One line per packet sent, as `print air` and the air log show it.
@@ -490,6 +505,7 @@ const SimObserver air_observer = {nullptr, packet_sent};
         fprintf(stderr, "cannot write %s: %s\n", drv.wav.file.path, strerror(drv.wav.file.error));
         if (code == 0) code = HEADLESS_EXIT_SCRIPT_ERROR;
     }
+    if (drv.wav.full && code == 0) code = EXIT_RECORDING_CUT;
     exit(code);
 }
 
@@ -570,7 +586,8 @@ bool HEADLESS_Install(const HeadlessOptions &options) {
         fclose(in);
     }
     if (options.wav) {
-        if (!WAV_Open(&drv.wav, output_path(options.wav).c_str())) {
+        drv.wav_name = options.wav;
+        if (!WAV_Open(&drv.wav, output_path(options.wav).c_str(), wav_limit())) {
             fprintf(stderr, "cannot write %s: %s\n", options.wav, strerror(drv.wav.file.error));
             return false;
         }
