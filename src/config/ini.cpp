@@ -122,7 +122,7 @@ ReadCounts read_stream(FILE *file, IniHandler handler, void *user) {
 // Opens and reads path; -1 (error set) when it cannot be opened or read.
 int parse_path(const char *path, IniHandler handler, void *user, ReadCounts *counts, int *error) {
     *error = 0;
-    FILE *file = fopen(path, "r");
+    FILE *file = FS_Open(path, "r");
     if (!file) {
         *error = errno;
         return -1;

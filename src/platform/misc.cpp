@@ -92,8 +92,25 @@ int mapstrcasecmp(const char *a, const char *b) {
     return fold(*a) - fold(*b);
 }
 
+FILE *FS_Open(const char *path, const char *mode) {
+    int fd = open(path, (strchr(mode, '+') ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int refused = fstat(fd, &st) != 0   ? errno
+                  : S_ISDIR(st.st_mode) ? EISDIR
+                  : S_ISREG(st.st_mode) ? 0
+                                        : EINVAL;
+    FILE *fh = refused || fcntl(fd, F_SETFL, 0) != 0 ? nullptr : fdopen(fd, mode);
+    if (!fh) {
+        if (!refused) refused = errno;
+        close(fd);
+        errno = refused;
+    }
+    return fh;
+}
+
 int fexists(const char *path) {
-    FILE *fh = fopen(path, "r");
+    FILE *fh = FS_Open(path, "r");
     if (!fh) return 0;
     fclose(fh);
     return 1;

@@ -18,6 +18,12 @@ int exact_atoi(const char *str);
 // Compares case-insensitively, a space matching an underscore (names the user
 // may write either way, such as switch names in model files).
 int mapstrcasecmp(const char *a, const char *b);
+// Opens a file the firmware reads ("r", "rb"; "r+b" also writes). It never
+// waits (a FIFO in a file's place would wait for a writer forever) and takes
+// regular files only: anything else fails, errno EISDIR for a directory and
+// EINVAL for the rest.
+FILE *FS_Open(const char *path, const char *mode);
+// Whether path is a regular file that can be opened for reading.
 int fexists(const char *path);
 void wait_press();
 void wait_release();

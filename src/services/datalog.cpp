@@ -170,7 +170,7 @@ void DATALOG_Init() {
     next_update = 0;
     need_header_update = true;
     if (fh) fclose(fh);
-    fh = fopen(LOG_FILE, "r+b");
+    fh = FS_Open(LOG_FILE, "r+b");
     if (!fh) {
         if (errno != ENOENT) report_off("cannot open");
         return;
