@@ -282,10 +282,15 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
         // The layout is the loaded protocol's, known only when the command runs.
         Command c{Op::Telemetry};
         c.text = w[1];
-        if (!TELEMETRY_FindShortName(TELEM_DAVE, w[1].c_str()) &&
-            !TELEMETRY_FindShortName(TELEM_DSM, w[1].c_str()) &&
-            !TELEMETRY_FindShortName(TELEM_FRSKY, w[1].c_str()))
-            fail("unknown telemetry value");
+        bool named = false, stored = false;
+        for (int type : {TELEM_DAVE, TELEM_DSM, TELEM_FRSKY}) {
+            unsigned number = TELEMETRY_FindShortName(type, w[1].c_str());
+            named = named || number;
+            stored = stored || (number && TELEMETRY_Stores(type, number));
+        }
+        if (!named) fail("unknown telemetry value");
+        if (!stored)
+            fail("telemetry value past the end of its layout: nothing can be stored there");
         char *end;
         c.value = strtoll(w[2].c_str(), &end, 10);
         if (*end || end == w[2].c_str() || c.value < INT32_MIN || c.value > UINT32_MAX)
@@ -418,8 +423,14 @@ bool execute(const Command &cmd) {
     case Op::Telemetry: {
         unsigned value = TELEMETRY_FindShortName(TELEMETRY_Type(), cmd.text.c_str());
         if (!value) script_error(cmd.line, "not a value of this telemetry layout", cmd.text);
-        if (!TELEMETRY_StoreValue(value, cmd.value))
-            script_error(cmd.line, "telemetry value out of range", cmd.text);
+        if (!TELEMETRY_StoreValue(value, cmd.value)) {
+            int64_t min = 0, max = 0;
+            TELEMETRY_FieldRange(value, &min, &max);
+            char what[96];
+            snprintf(what, sizeof(what), "telemetry value out of range (%s holds %lld to %lld)",
+                     cmd.text.c_str(), (long long)min, (long long)max);
+            script_error(cmd.line, what, cmd.text);
+        }
         return false;
     }
     case Op::Power:
