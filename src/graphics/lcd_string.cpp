@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "graphics/lcd_gfx.h"
+#include "platform/files.h"
 #include "platform/lcd.h"
 #include "platform/strings.h"
 #include "platform/target.h"
@@ -139,7 +140,7 @@ bool open_font(unsigned font) {
     if (font > NUM_FONT_NAMES || !FontNames[font - 1][0]) return false;
     char path[sizeof("media/.fon") + FONT_NAME_LEN];
     snprintf(path, sizeof(path), "media/%s.fon", FontNames[font - 1]);
-    cur_str.fh = fopen(path, "rb");
+    cur_str.fh = FS_Open(path, "rb");
     if (!cur_str.fh) return false;
     setvbuf(cur_str.fh, nullptr, _IONBF, 0);
     if (!read_font(cur_str.fh)) {

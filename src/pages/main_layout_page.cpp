@@ -66,6 +66,16 @@ LayoutElement &chosen() {
     return Model.layout.elem[mc.chosen];
 }
 
+// The box of an element on the editor screen, or null while that screen is
+// not the one built (the toggle chooser's objects share its memory) or the
+// element has no box. Every use of an element's box goes through here.
+GuiLabel *element_box(int index) {
+    if (mc.screen != LAYOUT_SCREEN_EDITOR || index < 0 || index >= (int)NUM_LAYOUT_ELEMS)
+        return nullptr;
+    GuiLabel &label = gui.elem[index];
+    return (label.header.flags & GUI_USED) ? &label : nullptr;
+}
+
 // The elements of one kind (the boxes together, the trims together) are
 // numbered from 1 in list order; the configuration dialog has one row each.
 unsigned elements_of_kind(unsigned type) {
@@ -150,11 +160,12 @@ void create_element_label(unsigned i) {
 const char *position_text(GuiObject *, int dir, void *data);
 
 void show_chosen() {
-    bool any = mc.chosen >= 0;
-    GUI_TextSelectEnable(&gui.x, any);
-    GUI_TextSelectEnable(&gui.y, any);
-    GUI_SetHidden(&gui.config.header, !any);
-    if (any) GUI_SetSelected(&gui.elem[mc.chosen].header);
+    GuiLabel *box = element_box(mc.chosen);
+    if (!box) mc.chosen = -1;
+    GUI_TextSelectEnable(&gui.x, box);
+    GUI_TextSelectEnable(&gui.y, box);
+    GUI_SetHidden(&gui.config.header, !box);
+    if (box) GUI_SetSelected(&box->header);
 }
 
 void choose(int index) {
@@ -165,10 +176,12 @@ void choose(int index) {
 // Moves the chosen element within the screen below the header; its old
 // place is repainted with whatever lies there.
 void move_chosen(int dx, int dy) {
+    GuiLabel *label = element_box(mc.chosen);
+    if (!label) return;
     LayoutElement &elem = chosen();
     uint16_t w, h;
     GetElementSize(elem.type, &w, &h);
-    GuiBox &box = gui.elem[mc.chosen].header.box;
+    GuiBox &box = label->header.box;
     GuiBox old = box;
     int x = std::clamp((int)box.x + dx, 0, LCD_WIDTH - (int)std::min<uint16_t>(w, LCD_WIDTH));
     int y = std::clamp((int)box.y + dy, (int)TOP_Y,
@@ -177,26 +190,26 @@ void move_chosen(int dx, int dy) {
     GetWidgetLoc(&elem, &box.x, &box.y, &box.width, &box.height);
     GUI_DrawBackground(old.x, old.y, old.width, old.height);
     _GUI_RedrawUnderlyingObjects(old.x, old.y, old.width, old.height);
-    _GUI_Redraw(&gui.elem[mc.chosen].header);
+    _GUI_Redraw(&label->header);
     _GUI_Redraw(&gui.x.header);
     _GUI_Redraw(&gui.y.header);
 }
 
 const char *position_text(GuiObject *, int dir, void *data) {
-    if (mc.chosen < 0) return "";
+    if (!element_box(mc.chosen)) return "";
     bool is_x = data != nullptr;
     if (dir) {
         int step = (dir > 1 || dir < -1) ? 10 : 1;
         int d = dir > 0 ? step : -step;
         move_chosen(is_x ? d : 0, is_x ? 0 : d);
     }
-    const GuiBox &box = gui.elem[mc.chosen].header.box;
+    const GuiBox &box = element_box(mc.chosen)->header.box;
     tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%d", is_x ? box.x : box.y);
     return tempstring;
 }
 
 unsigned editor_buttons(uint32_t buttons, uint8_t flags, void *) {
-    if (mc.chosen < 0 || mc.dialog != LAYOUT_NO_DIALOG || GUI_IsModal()) return 0;
+    if (!element_box(mc.chosen) || mc.dialog != LAYOUT_NO_DIALOG || GUI_IsModal()) return 0;
     int step = (flags & BTN_LONGPRESS) ? 10 : 1;
     switch (buttons) {
     case KEY_LEFT: move_chosen(-step, 0); return 1;
@@ -234,6 +247,7 @@ const char *fixed_text(GuiObject *, const void *data) {
 
 void build_editor() {
     PAGE_RemoveAllObjects();
+    mc.screen = LAYOUT_SCREEN_EDITOR;
     const char *title = PAGE_GetName(7);
     if (Model.mixermode == MIXERMODE_STANDARD)
         PAGE_ShowHeader_ExitOnly(title, return_to_model_menu);
@@ -251,7 +265,6 @@ void build_editor() {
     GUI_SetSelectable(&gui.x.header, false);
     GUI_SetSelectable(&gui.y.header, false);
     for (unsigned i = 0, n = MAINPAGE_NumElems(); i < n; i++) create_element_label(i);
-    if (mc.chosen >= (int)MAINPAGE_NumElems()) mc.chosen = -1;
     show_chosen();
 }
 
@@ -302,6 +315,7 @@ void add_element(GuiObject *, const void *) {
 }
 
 void load_template(GuiObject *, const void *) {
+    mc.screen = LAYOUT_NO_SCREEN; // the list replaces the editor's objects
     MODELPage_ShowLoadSave(LAYOUT_LIST, PAGE_MainLayoutInit);
 }
 
@@ -547,6 +561,7 @@ LabelStyle mark_style;
 
 void build_chooser() {
     PAGE_RemoveAllObjects();
+    mc.screen = LAYOUT_SCREEN_CHOOSER;
     PAGE_CreateOkButton(CHOOSER_OK_X, CHOOSER_BUTTON_Y, chooser_done);
     PAGE_CreateCancelButton(CHOOSER_CANCEL_X, CHOOSER_BUTTON_Y, chooser_done);
     GUI_CreateLabelBox(&tgl.name, SWITCH_NAME_BOX.x, SWITCH_NAME_BOX.y, SWITCH_NAME_BOX.width,

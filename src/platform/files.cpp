@@ -12,8 +12,25 @@
 #include "platform/strings.h"
 #include "platform/target.h"
 
+FILE *FS_Open(const char *path, const char *mode) {
+    int fd = open(path, (strchr(mode, '+') ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int refused = fstat(fd, &st) != 0   ? errno
+                  : S_ISDIR(st.st_mode) ? EISDIR
+                  : S_ISREG(st.st_mode) ? 0
+                                        : EINVAL;
+    FILE *fh = refused || fcntl(fd, F_SETFL, 0) != 0 ? nullptr : fdopen(fd, mode);
+    if (!fh) {
+        if (!refused) refused = errno;
+        close(fd);
+        errno = refused;
+    }
+    return fh;
+}
+
 int fexists(const char *path) {
-    FILE *fh = fopen(path, "r");
+    FILE *fh = FS_Open(path, "r");
     if (!fh) return 0;
     fclose(fh);
     return 1;
@@ -175,11 +192,21 @@ bool sync_folder(const char *path) {
 
 FILE *FS_ReplaceBegin(ReplaceFile *rf, const char *path) {
     rf->fh = nullptr;
+    rf->in_place = false;
     rf->error = 0;
     rf->failed = nullptr;
     rf->tmp[0] = '\0';
     if (!follow_links(path, rf->path, sizeof(rf->path)))
         return fail_step(rf, "links not followed"), nullptr;
+    // A FIFO or a device is written as it is: a rename would put a regular
+    // file in its place. (A directory goes on and fails at the rename.)
+    struct stat st;
+    if (stat(rf->path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        rf->in_place = true;
+        rf->fh = fopen(rf->path, "w");
+        if (!rf->fh) fail_step(rf, "not opened");
+        return rf->fh;
+    }
     snprintf(rf->tmp, sizeof(rf->tmp), "%s%sXXXXXX", rf->path, TEMP_SUFFIX);
     // mkstemp creates exclusively: a file or link planted under the name
     // makes it pick another, and nothing is ever opened through a link.
@@ -202,15 +229,17 @@ void FS_ReplaceAbandon(ReplaceFile *rf) {
     if (!rf->fh) return;
     fclose(rf->fh);
     rf->fh = nullptr;
-    unlink(rf->tmp);
+    if (!rf->in_place) unlink(rf->tmp);
 }
 
 int FS_ReplaceCommit(ReplaceFile *rf) {
     if (!rf->fh) return rf->failed ? 0 : fail_step(rf, "write failed");
     bool ok = (fflush(rf->fh) == 0 && !ferror(rf->fh)) || fail_step(rf, "write failed");
-    ok = ok && (!TARGET_SyncsFiles() || fsync(fileno(rf->fh)) == 0 || fail_step(rf, "sync failed"));
+    bool sync = TARGET_SyncsFiles() && !rf->in_place;
+    ok = ok && (!sync || fsync(fileno(rf->fh)) == 0 || fail_step(rf, "sync failed"));
     ok = (fclose(rf->fh) == 0 || fail_step(rf, "write failed")) && ok;
     rf->fh = nullptr;
+    if (rf->in_place) return ok;
     ok = ok && (rename(rf->tmp, rf->path) == 0 || fail_step(rf, "rename failed"));
     if (!ok) {
         unlink(rf->tmp);

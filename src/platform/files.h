@@ -5,6 +5,12 @@
 
 enum { DIRENT_NAME_LEN = 12 };
 
+// Opens a file the firmware reads ("r", "rb"; "r+b" also writes). It never
+// waits (a FIFO in a file's place would wait for a writer forever) and takes
+// regular files only: anything else fails, errno EISDIR for a directory and
+// EINVAL for the rest.
+FILE *FS_Open(const char *path, const char *mode);
+// Whether path is a regular file that can be opened for reading.
 int fexists(const char *path);
 
 // The configuration directory below the start directory. Entering it also
@@ -20,10 +26,12 @@ void fempty(FILE *fh);
 // write to a new temporary file beside it (created exclusively, under a
 // name nobody can guess), then commit: flush, sync, rename over the old
 // file, sync the folder. A symbolic link is written through: the file it
-// ends at is replaced and the link stays.
+// ends at is replaced and the link stays. A FIFO or device is written in
+// place (opened for writing only, as a stream: a FIFO waits for its reader).
 enum { REPLACE_PATH_LEN = 1024 };
 struct ReplaceFile {
-    FILE *fh;                    // open for reading and writing
+    FILE *fh;                    // open for reading and writing (in place: writing)
+    bool in_place;               // a FIFO or device, written as it is
     char path[REPLACE_PATH_LEN]; // the file replaced, after following links
     char tmp[REPLACE_PATH_LEN + 16];
     int error;          // errno of the step that failed; 0 while none did

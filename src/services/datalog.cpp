@@ -174,7 +174,7 @@ void DATALOG_Init() {
     need_header_update = true;
     memset(logged_bits, 0, sizeof(logged_bits));
     off_reported = false;
-    fh = fopen(LOG_FILE, "r+b");
+    fh = FS_Open(LOG_FILE, "r+b");
     if (!fh) {
         if (errno != ENOENT) report_off("cannot open");
         return;

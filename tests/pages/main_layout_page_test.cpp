@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "support/files.h"
 
@@ -89,6 +90,22 @@ TEST(LayoutEditor, EditsReachTheModelFile) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(layout_section(TEST_ReadFile(dir.file("filesystem/zuve12/models/model1.ini"))),
                   e.section);
+    }
+}
+
+// Random-input runs that went from the toggle chooser back to keys the
+// editor takes: its element boxes were moved through the chooser's objects
+// (which share their memory), and the chooser then drew or walked garbage.
+TEST(LayoutEditor, KeysAfterTheToggleChooserLeaveItsObjectsAlone) {
+    for (std::string_view name : {"editor_after_chooser_move", "editor_after_chooser_draw"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        TEST_CopyShippedConfig(dir.path());
+        std::string script = TEST_ReadFile(std::string(ZUVE_SOURCE_DIR) + "/tests/pages/fixtures/" +
+                                           std::string(name) + ".txt");
+        RunResult r = TEST_RunHeadless(dir.path(), script + "close save\n");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
     }
 }
 

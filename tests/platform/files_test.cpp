@@ -48,6 +48,38 @@ TEST(FileExists, OnlyReadableFiles) {
     EXPECT_FALSE(fexists(dir.file("gone.txt").c_str()));
 }
 
+// A FIFO in a file's place used to hang the read forever; only regular
+// files are opened, and nothing waits.
+TEST(OpenForReading, OnlyRegularFilesAndNeverWaits) {
+    TempDir dir;
+    dir.write("plain.ini", "a=1\n");
+    ASSERT_EQ(mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder"));
+    struct Case {
+        const char *name, *mode;
+        int error; // 0: opens
+    };
+    const Case cases[] = {
+        {"plain.ini", "r", 0},       {"plain.ini", "r+b", 0},  {"fifo.ini", "r", EINVAL},
+        {"fifo.ini", "r+b", EINVAL}, {"folder", "rb", EISDIR}, {"missing.ini", "r", ENOENT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.mode);
+        errno = 0;
+        FILE *fh = FS_Open(dir.file(c.name).c_str(), c.mode);
+        EXPECT_EQ(fh != nullptr, c.error == 0);
+        if (fh) {
+            char line[8] = "";
+            EXPECT_TRUE(fgets(line, sizeof(line), fh));
+            EXPECT_STREQ(line, "a=1\n");
+            fclose(fh);
+        } else {
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+    EXPECT_FALSE(fexists(dir.file("fifo.ini").c_str()));
+}
+
 TEST(ReplaceFile, NewContentsAppearOnlyOnCommit) {
     TempDir dir;
     dir.write("tx.ini", "old");
