@@ -37,6 +37,7 @@ void Init() {
     Initialize_ButtonMatrix();
     SPIFlash_Init();
     LCD_Init();
+    LCD_ImageCacheReset();
     CHAN_Init();
     SPITouch_Init();
     SOUND_Init();
