@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "graphics/usb_logo.h"
+#include "platform/clock.h"
 #include "platform/lcd.h"
 
 namespace {
@@ -477,9 +478,11 @@ void stream_rows(FILE *fh, const BmpInfo &bmp, const Window &win) {
 // Images are kept decoded in the frame buffer's own format, so that drawing
 // one is a copy per row instead of a file read and a conversion per pixel.
 // An entry holds while the file keeps its identity, size and modification
-// time; a file changed within the last RACY_SECONDS is not kept, since a
-// second change within the file system's time granule could leave all
-// three as they were. What is drawn is always what the file holds now.
+// time, which are looked at once a millisecond of the firmware's clock (a
+// screen's refresh draws the same icons dozens of times); a file changed
+// within the last RACY_SECONDS is not kept, since a second change within
+// the file system's time granule could leave all three as they were. What
+// is drawn is what the file holds now.
 constexpr size_t IMAGE_CACHE_BYTES = 8u << 20;
 constexpr unsigned MAX_CACHED_IMAGES = 64, MAX_CACHED_PATH = 96;
 constexpr int64_t RACY_SECONDS = 2;
@@ -496,9 +499,11 @@ struct CachedImage {
     char path[MAX_CACHED_PATH];
     FileStamp stamp;
     BmpInfo bmp;
-    size_t at, bytes;   // its place in the arena: RGB rows top first, then for
-                        // ARGB1555 one opacity byte a pixel
-    uint64_t last_used; // LRU order
+    // Its place in the arena: RGB rows top first, then for ARGB1555 a mask
+    // of the same size (0xFF over opaque pixels).
+    size_t at, bytes;
+    uint64_t last_used;  // LRU order
+    uint32_t checked_ms; // when the stamp was last compared with the file
 };
 
 struct ImageCache {
@@ -526,7 +531,7 @@ bool recently_changed(const FileStamp &stamp) {
 
 size_t decoded_bytes(const BmpInfo &bmp) {
     size_t pixels = (size_t)bmp.width * (size_t)bmp.height;
-    return pixels * LCD_BYTES_PER_PIXEL + (bmp.format == PixelFormat::Argb1555 ? pixels : 0);
+    return pixels * LCD_BYTES_PER_PIXEL * (bmp.format == PixelFormat::Argb1555 ? 2 : 1);
 }
 
 // Removes entry i, closing the gap it leaves in the arena.
@@ -556,13 +561,15 @@ CachedImage *find(const char *path) {
 }
 
 // Row r of the file's pixels, top first, into the arena as the frame
-// buffer stores it (and, for ARGB1555, its opacity bytes).
-void decode_row(const uint16_t *row, const BmpInfo &bmp, int32_t r, uint8_t *rgb, uint8_t *alpha) {
-    uint8_t *out = rgb + (size_t)r * (size_t)bmp.width * LCD_BYTES_PER_PIXEL;
+// buffer stores it (and, for ARGB1555, its mask).
+void decode_row(const uint16_t *row, const BmpInfo &bmp, int32_t r, uint8_t *rgb, uint8_t *mask) {
+    size_t first = (size_t)r * (size_t)bmp.width * LCD_BYTES_PER_PIXEL;
+    uint8_t *out = rgb + first;
     for (int32_t c = 0; c < bmp.width; c++, out += LCD_BYTES_PER_PIXEL) {
         uint16_t p = row[c];
-        if (alpha) {
-            alpha[(size_t)r * (size_t)bmp.width + (size_t)c] = (p & ARGB_OPAQUE) != 0;
+        if (mask) {
+            memset(mask + first + (size_t)c * LCD_BYTES_PER_PIXEL, p & ARGB_OPAQUE ? 0xFF : 0,
+                   LCD_BYTES_PER_PIXEL);
             p = (uint16_t)(((p & 0x7FE0) << 1) | (p & 0x001F));
         }
         Rgb e = LCD_Expand(p);
@@ -578,16 +585,16 @@ bool decode(FILE *fh, const BmpInfo &bmp, size_t at) {
     size_t stride = ((size_t)bmp.width + 1) & ~(size_t)1, width = (size_t)bmp.width;
     if (fseeko(fh, (off_t)bmp.data_offset, SEEK_SET) != 0) return false;
     uint8_t *rgb = arena + at;
-    uint8_t *alpha = bmp.format == PixelFormat::Argb1555
-                         ? rgb + width * (size_t)bmp.height * LCD_BYTES_PER_PIXEL
-                         : nullptr;
+    uint8_t *mask = bmp.format == PixelFormat::Argb1555
+                        ? rgb + width * (size_t)bmp.height * LCD_BYTES_PER_PIXEL
+                        : nullptr;
     size_t per_read = READ_BUFFER_PIXELS / stride;
     for (int32_t done = 0; done < bmp.height;) {
         size_t rows = std::min(per_read, (size_t)(bmp.height - done));
         size_t span = (rows - 1) * stride + width;
         if (fread(read_buffer, 2, span, fh) != span) return false;
         for (size_t i = 0; i < rows; i++, done++)
-            decode_row(read_buffer + i * stride, bmp, bmp.height - 1 - done, rgb, alpha);
+            decode_row(read_buffer + i * stride, bmp, bmp.height - 1 - done, rgb, mask);
         if (done < bmp.height && fseeko(fh, (off_t)((stride - width) * 2), SEEK_CUR) != 0)
             return false;
     }
@@ -599,10 +606,17 @@ bool decode(FILE *fh, const BmpInfo &bmp, size_t at) {
 // refused, short, recently changed or larger than the cache), and the file
 // is then drawn as it is read.
 const CachedImage *cached_image(const char *path) {
-    FileStamp stamp;
-    if (strlen(path) >= MAX_CACHED_PATH || !stamp_of(path, &stamp)) return nullptr;
+    if (strlen(path) >= MAX_CACHED_PATH) return nullptr;
+    uint32_t now = CLOCK_getms();
     CachedImage *img = find(path);
+    if (img && img->checked_ms == now) {
+        img->last_used = ++cache.uses;
+        return img;
+    }
+    FileStamp stamp;
+    if (!stamp_of(path, &stamp)) return nullptr;
     if (img && img->stamp == stamp) {
+        img->checked_ms = now;
         img->last_used = ++cache.uses;
         return img;
     }
@@ -629,36 +643,44 @@ const CachedImage *cached_image(const char *path) {
     img->at = cache.used;
     img->bytes = bytes;
     img->last_used = ++cache.uses;
+    img->checked_ms = now;
     cache.used += bytes;
     return img;
 }
 
-// The window of a cached image, one copy per row; an ARGB1555 image copies
-// its opaque runs and leaves the screen under the transparent pixels.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// n bytes of src where mask is 0xFF, the screen's own where it is 0.
+void blend_row(uint8_t *to, const uint8_t *src, const uint8_t *mask, size_t n) {
+    size_t i = 0;
+    for (; i + sizeof(Bytes16) <= n; i += sizeof(Bytes16)) {
+        Bytes16 t, v, m;
+        memcpy(&t, to + i, sizeof(t));
+        memcpy(&v, src + i, sizeof(v));
+        memcpy(&m, mask + i, sizeof(m));
+        t = (t & ~m) | (v & m);
+        memcpy(to + i, &t, sizeof(t));
+    }
+    for (; i < n; i++) to[i] = (uint8_t)((to[i] & ~mask[i]) | (src[i] & mask[i]));
+}
+
+// The window of a cached image, one copy per row; an ARGB1555 image is
+// blended through its mask, leaving the screen under transparent pixels.
 void draw_cached(const CachedImage &img, const Window &win) {
     LCD_DrawStart((uint16_t)win.x, (uint16_t)win.y, (uint16_t)(win.x + win.w - 1),
                   (uint16_t)(win.y + win.h - 1), 1);
-    size_t width = (size_t)img.bmp.width, w = (size_t)win.w;
+    size_t width = (size_t)img.bmp.width, n = (size_t)win.w * LCD_BYTES_PER_PIXEL;
     const uint8_t *rgb = arena + img.at;
-    const uint8_t *alpha = img.bmp.format == PixelFormat::Argb1555
-                               ? rgb + width * (size_t)img.bmp.height * LCD_BYTES_PER_PIXEL
-                               : nullptr;
+    const uint8_t *mask = img.bmp.format == PixelFormat::Argb1555
+                              ? rgb + width * (size_t)img.bmp.height * LCD_BYTES_PER_PIXEL
+                              : nullptr;
     for (i64 r = 0; r < win.h; r++) {
-        size_t from = (size_t)(win.y_off + r) * width + (size_t)win.x_off;
+        size_t from = ((size_t)(win.y_off + r) * width + (size_t)win.x_off) * LCD_BYTES_PER_PIXEL;
         uint8_t *to = LCD_PixelAt((unsigned)win.x, (unsigned)(win.y + r));
-        if (!alpha) {
-            memcpy(to, rgb + from * LCD_BYTES_PER_PIXEL, w * LCD_BYTES_PER_PIXEL);
-            continue;
-        }
-        for (size_t c = 0; c < w;) {
-            size_t start = c;
-            for (; c < w && alpha[from + c]; c++) {
-            }
-            memcpy(to + start * LCD_BYTES_PER_PIXEL, rgb + (from + start) * LCD_BYTES_PER_PIXEL,
-                   (c - start) * LCD_BYTES_PER_PIXEL);
-            for (; c < w && !alpha[from + c]; c++) {
-            }
-        }
+        if (mask)
+            blend_row(to, rgb + from, mask + from, n);
+        else
+            memcpy(to, rgb + from, n);
     }
     LCD_DrawStop();
 }

@@ -408,6 +408,41 @@ void GUI_HideObjects(GuiObject *start, GuiObject *modal) {
     }
 }
 
+namespace {
+
+// Whether box lies wholly within area.
+bool covers(const GuiBox &area, const GuiBox &box) {
+    return box.x >= area.x && box.y >= area.y && box.x + box.width <= area.x + area.width &&
+           box.y + box.height <= area.y + area.height;
+}
+
+// The dirty objects from start drawn; a see-through object first repaints
+// the background under it, unless it lies within `painted`, a box whose
+// background was just painted in this pass (the rows of a scrollable whose
+// whole box was), so that each pixel is painted once.
+void refresh_objects(GuiObject *start, GuiObject *modal, const GuiBox *painted) {
+    for (GuiObject *o = start ? start : modal ? modal : objHEAD; o; o = o->next) {
+        if (is_hidden(o)) continue;
+        if (GuiObject *rows = row_head(o)) {
+            bool repainted = o->flags & GUI_DIRTY;
+            if (repainted) {
+                draw_background(o->box);
+                mark_clean(o);
+            }
+            GUI_HideObjects(rows, nullptr);
+            refresh_objects(rows, nullptr, repainted ? &o->box : nullptr);
+            continue;
+        }
+        if (!(o->flags & GUI_DIRTY)) continue;
+        if ((o->flags & GUI_TRANSPARENT) && !(painted && covers(*painted, o->box)))
+            draw_background(o->box);
+        if (o->kind == KIND_DIALOG) dlg_active = {true, o->box};
+        GUI_DrawObject(o);
+    }
+}
+
+} // namespace
+
 void _GUI_RefreshScreen(GuiObject *start) {
     GuiObject *modal = GUI_IsModal();
     if (FullRedraw) {
@@ -426,21 +461,7 @@ void _GUI_RefreshScreen(GuiObject *start) {
         _GUI_RedrawUnderlyingObjects(b.x, b.y, b.width, b.height);
     }
     GUI_HideObjects(start, modal);
-    for (GuiObject *o = start ? start : modal ? modal : objHEAD; o; o = o->next) {
-        if (is_hidden(o)) continue;
-        if (GuiObject *rows = row_head(o)) {
-            if (o->flags & GUI_DIRTY) {
-                draw_background(o->box);
-                mark_clean(o);
-            }
-            _GUI_RefreshScreen(rows);
-            continue;
-        }
-        if (!(o->flags & GUI_DIRTY)) continue;
-        if (o->flags & GUI_TRANSPARENT) draw_background(o->box);
-        if (o->kind == KIND_DIALOG) dlg_active = {true, o->box};
-        GUI_DrawObject(o);
-    }
+    refresh_objects(start, modal, nullptr);
 }
 
 void GUI_RefreshScreen() {

@@ -224,9 +224,12 @@ protected:
         LCD_ImageCacheReset();
         TEST_FillScreen(SENTINEL);
     }
+    // Files are looked at once a millisecond: each one written is drawn
+    // from the next.
     std::string write(const std::string &name, const std::string &bytes) {
         dir.write(name, bytes);
         if (GetParam()) age(name, 3600);
+        TEST_Advance(1);
         return dir.file(name);
     }
     // Sets the file's modification time the given seconds into the past.
@@ -448,10 +451,12 @@ TEST_P(LcdImage, AReplacedFileIsDrawnAsItNowIs) {
     std::string next = write("next.bmp", TEST_MakeBmp(BMP_RGB565, 20, 10, pattern));
     if (GetParam()) age("next.bmp", 1800);
     ASSERT_EQ(rename(next.c_str(), path.c_str()), 0);
+    TEST_Advance(1);
     LCD_DrawImageFromFile(0, 0, path.c_str());
     expect_drawn(0, 0, 20, 10, pattern);
     // Gone: the black box of a missing file.
     ASSERT_EQ(remove(path.c_str()), 0);
+    TEST_Advance(1);
     LCD_DrawWindowedImageFromFile(0, 0, path.c_str(), 20, 10, 0, 0);
     expect_drawn(0, 0, 20, 10, [](int, int) { return (uint16_t)0; });
     EXPECT_FALSE(LCD_ImageCached(path.c_str()));
