@@ -34,6 +34,10 @@ struct DialogArea {
     GuiBox box;
 } dlg_active;
 
+// A box whose background was just painted, while the objects in it are
+// drawn: their own background paints within it are skipped.
+DialogArea fresh_background;
+
 const GuiKindOps &ops(const GuiObject *obj) {
     return GUI_KindOps(obj->kind);
 }
@@ -83,6 +87,10 @@ bool in_main_list(const GuiObject *obj) {
 
 bool overlaps(const GuiBox &b, uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
     return b.x < x + w && x < b.x + b.width && b.y < y + h && y < b.y + b.height;
+}
+
+bool covers(const GuiBox &b, uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
+    return x >= b.x && y >= b.y && x + w <= b.x + b.width && y + h <= b.y + b.height;
 }
 
 // The left and top edges are inside, the right and bottom ones outside; a
@@ -375,6 +383,7 @@ void GUI_DrawObjects() {
 
 void GUI_DrawBackground(uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
     if (w == 0 || h == 0) return;
+    if (fresh_background.active && covers(fresh_background.box, x, y, w, h)) return;
     if (FullRedraw) {
         if (w != LCD_WIDTH || h != LCD_HEIGHT) return;
     } else if (objDIALOG) {
@@ -410,17 +419,10 @@ void GUI_HideObjects(GuiObject *start, GuiObject *modal) {
 
 namespace {
 
-// Whether box lies wholly within area.
-bool covers(const GuiBox &area, const GuiBox &box) {
-    return box.x >= area.x && box.y >= area.y && box.x + box.width <= area.x + area.width &&
-           box.y + box.height <= area.y + area.height;
-}
-
-// The dirty objects from start drawn; a see-through object first repaints
-// the background under it, unless it lies within `painted`, a box whose
-// background was just painted in this pass (the rows of a scrollable whose
-// whole box was), so that each pixel is painted once.
-void refresh_objects(GuiObject *start, GuiObject *modal, const GuiBox *painted) {
+// The objects from start drawn where dirty; the rows of a scrollable whose
+// whole box was just repainted are drawn with that box marked fresh, so
+// that each pixel's background is painted once.
+void refresh_objects(GuiObject *start, GuiObject *modal) {
     for (GuiObject *o = start ? start : modal ? modal : objHEAD; o; o = o->next) {
         if (is_hidden(o)) continue;
         if (GuiObject *rows = row_head(o)) {
@@ -428,14 +430,15 @@ void refresh_objects(GuiObject *start, GuiObject *modal, const GuiBox *painted) 
             if (repainted) {
                 draw_background(o->box);
                 mark_clean(o);
+                fresh_background = {true, o->box};
             }
             GUI_HideObjects(rows, nullptr);
-            refresh_objects(rows, nullptr, repainted ? &o->box : nullptr);
+            refresh_objects(rows, nullptr);
+            fresh_background.active = false;
             continue;
         }
         if (!(o->flags & GUI_DIRTY)) continue;
-        if ((o->flags & GUI_TRANSPARENT) && !(painted && covers(*painted, o->box)))
-            draw_background(o->box);
+        if (o->flags & GUI_TRANSPARENT) draw_background(o->box);
         if (o->kind == KIND_DIALOG) dlg_active = {true, o->box};
         GUI_DrawObject(o);
     }
@@ -461,7 +464,7 @@ void _GUI_RefreshScreen(GuiObject *start) {
         _GUI_RedrawUnderlyingObjects(b.x, b.y, b.width, b.height);
     }
     GUI_HideObjects(start, modal);
-    refresh_objects(start, modal, nullptr);
+    refresh_objects(start, modal);
 }
 
 void GUI_RefreshScreen() {
