@@ -3,7 +3,11 @@
 // one row (the rows rebuilt and redrawn), a list box of 100 items scrolled
 // by one line, the keyboard drawn whole, and one move of its highlight.
 // Each figure is one call; the main loop has 100 ms between slow passes.
+// The scrollable's figure also comes as a ratio to a page change with its
+// full redraw measured in the same run ("page_change" counter; goal: 1).
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -67,30 +71,57 @@ const char *item_name(uint8_t item, void *) {
     return tempstring;
 }
 
+unsigned changed_page = PAGE_TXCONFIG;
+
+void change_page() {
+    changed_page = changed_page == PAGE_TXCONFIG ? PAGE_TELEMMONITOR : PAGE_TXCONFIG;
+    PAGE_ChangeByID(changed_page);
+    refresh();
+}
+
 void BM_PageChangeAndFullRedraw(benchmark::State &state) {
     enter_config();
-    unsigned page = PAGE_TXCONFIG;
-    for (auto _ : state) {
-        page = page == PAGE_TXCONFIG ? PAGE_TELEMMONITOR : PAGE_TXCONFIG;
-        PAGE_ChangeByID(page);
-        refresh();
-    }
+    for (auto _ : state) change_page();
 }
 BENCHMARK(BM_PageChangeAndFullRedraw);
 
+using Clock = std::chrono::steady_clock;
+
+double ns_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// Nanoseconds of a page change with its full redraw, now: the median of
+// five batches (the machine is shared; one batch may be slowed).
+double page_change_ns() {
+    constexpr int BATCHES = 5, RUNS = 100;
+    change_page(); // warm
+    double batches[BATCHES];
+    for (double &b : batches) {
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < RUNS; i++) change_page();
+        b = ns_since(start) / RUNS;
+    }
+    std::sort(batches, batches + BATCHES);
+    return batches[BATCHES / 2];
+}
+
 void BM_ScrollableOneRow(benchmark::State &state) {
     enter_config();
+    double page_ns = page_change_ns();
     PAGE_RemoveAllObjects();
     GUI_CreateScrollable(&screen.rows, 20, 40, 440, 224, ROW_HEIGHT, NUM_ROWS, build_row, nullptr,
                          nullptr, nullptr);
     refresh();
     int first = 0, step = 1, last_first = NUM_ROWS - GUI_ScrollableVisibleRows(&screen.rows);
+    Clock::time_point start = Clock::now();
     for (auto _ : state) {
         if (first + step < 0 || first + step > last_first) step = -step;
         first += step;
         GUI_ShowScrollableRowOffset(&screen.rows, first << 8);
         refresh();
     }
+    state.counters["page_change"] = ns_since(start) / (double)state.iterations() / page_ns;
     PAGE_RemoveAllObjects();
 }
 BENCHMARK(BM_ScrollableOneRow);

@@ -43,6 +43,7 @@ void Init() {
     BUTTON_Init();
     SPIFlash_Init();
     LCD_Init();
+    LCD_ImageCacheReset();
     CHAN_Init();
     SPITouch_Init();
     SOUND_Init();

@@ -77,6 +77,18 @@ struct TextEntry {
     std::string text;
 };
 
+// A packet sent, kept as bytes: most runs never ask to see it.
+struct AirPacket {
+    int64_t us; // emulated time of the send
+    SimPacket packet;
+};
+
+// The last MAX_AIR_LINES packets, oldest first from `first`.
+struct AirRing {
+    AirPacket packets[MAX_AIR_LINES];
+    unsigned first, count;
+};
+
 struct Driver {
     FILE *in = nullptr;
     bool lazy = false; // commands read as they are needed (standard input)
@@ -89,7 +101,7 @@ struct Driver {
     bool wav_open = false;
     const char *wav_name = nullptr;
     std::deque<TextEntry> texts;
-    std::deque<std::string> air; // for `print air`
+    AirRing air; // for `print air`
     FILE *air_file = nullptr;
     const char *air_path = nullptr;
     bool air_failed = false;
@@ -365,9 +377,23 @@ void print_texts() {
     drv.texts.clear();
 }
 
+// One line per packet sent, as `print air` and the air log show it.
+constexpr size_t AIR_LINE_MAX = 32 + 3 * SIM_MAX_PACKET;
+void format_air(const AirPacket &a, char (&line)[AIR_LINE_MAX]) {
+    const SimPacket &p = a.packet;
+    int len = snprintf(line, sizeof(line), "air %lld %s %u", (long long)a.us,
+                       SIM_CHIP_NAMES[p.chip], p.channel);
+    for (unsigned i = 0; i < p.len; i++)
+        len += snprintf(line + len, sizeof(line) - (size_t)len, " %02x", p.bytes[i]);
+}
+
 void print_air() {
-    for (const std::string &line : drv.air) printf("%s\n", line.c_str());
-    drv.air.clear();
+    char line[AIR_LINE_MAX];
+    for (unsigned i = 0; i < drv.air.count; i++) {
+        format_air(drv.air.packets[(drv.air.first + i) % MAX_AIR_LINES], line);
+        printf("%s\n", line);
+    }
+    drv.air.first = drv.air.count = 0;
 }
 
 void print_ppm() {
@@ -492,17 +518,21 @@ uint32_t wav_limit() {
     return bytes / 2 < WAV_MAX_FRAMES ? (uint32_t)(bytes / 2) : WAV_MAX_FRAMES;
 }
 
-// One line per packet sent, as `print air` and the air log show it.
+// Stored as bytes; formatted as text only for the air log here and for
+// `print air` when it is asked for.
 void packet_sent(const SimPacket &p) {
-    int64_t us = (int64_t)VTIME_Elapsed() * 1000 - CLOCK_ProtocolLateUs();
-    char line[32 + 3 * SIM_MAX_PACKET];
-    int len = snprintf(line, sizeof(line), "air %lld %s %u", (long long)us, SIM_CHIP_NAMES[p.chip],
-                       p.channel);
-    for (unsigned i = 0; i < p.len; i++)
-        len += snprintf(line + len, sizeof(line) - (size_t)len, " %02x", p.bytes[i]);
-    if (drv.air.size() >= MAX_AIR_LINES) drv.air.pop_front();
-    drv.air.emplace_back(line);
-    if (drv.air_file && fprintf(drv.air_file, "%s\n", line) < 0) drv.air_failed = true;
+    AirRing &ring = drv.air;
+    if (ring.count == MAX_AIR_LINES) {
+        ring.first = (ring.first + 1) % MAX_AIR_LINES;
+        ring.count--;
+    }
+    AirPacket &a = ring.packets[(ring.first + ring.count++) % MAX_AIR_LINES];
+    a.us = (int64_t)VTIME_Elapsed() * 1000 - CLOCK_ProtocolLateUs();
+    a.packet = p;
+    if (!drv.air_file) return;
+    char line[AIR_LINE_MAX];
+    format_air(a, line);
+    if (fprintf(drv.air_file, "%s\n", line) < 0) drv.air_failed = true;
 }
 const SimObserver air_observer = {nullptr, packet_sent};
 
