@@ -10,6 +10,7 @@
 #include "mixer/model.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
 #include "pages/splash_page.h"
@@ -32,7 +33,7 @@ struct PageEntry {
 constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Mixer")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Model setup")},
+    {PAGE_ModelInit, PAGE_ModelEvent, nullptr, _tr_noop("Model setup")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Timers")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Telemetry config")},
     {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Trims")},
