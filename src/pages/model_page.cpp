@@ -1,8 +1,8 @@
 #include "pages/model_page.h"
 
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "config/display.h"
 #include "config/language.h"
@@ -27,8 +27,10 @@ ModelSubscreenObjects &sub = gui_objs.u.model.sub;
 ModelPageState &mp = pagemem.model;
 
 // Page 2's rows: labels at LABEL_X, controls at CONTROL_X, the icon and
-// bind buttons beside them at SIDE_X.
-constexpr uint16_t LABEL_X = 88, CONTROL_X = 216, SIDE_X = 316;
+// bind buttons beside them at SIDE_X. The selectors are the wide kind, so
+// that "Helicopter" and "Multirotor" fit their field; the side buttons
+// stand clear of them.
+constexpr uint16_t LABEL_X = 88, CONTROL_X = 216, SIDE_X = 352;
 constexpr uint16_t ROW_FILE = 60, ROW_MIXER = 80, ROW_NAME = 100, ROW_TYPE = 120, ROW_PPM = 144,
                    ROW_PROTOCOL = 164, ROW_CHANNELS = 184, ROW_POWER = 208, ROW_ID = 228;
 // The sub-screens: a title, an OK button, rows from SUB_ROW_Y.
@@ -444,7 +446,7 @@ void trainer_map_rows() {
                 return (const char *)tempstring;
             },
             nullptr, as_data((intptr_t)i));
-        GUI_CreateTextSelect(&sub.map[i], MAP_SELECT_X[column], y, TEXTSELECT_96, nullptr,
+        GUI_CreateTextSelect(&sub.map[i], MAP_SELECT_X[column], y, TEXTSELECT_64, nullptr,
                              ppm_map_text, as_data((intptr_t)i));
     }
 }
@@ -464,31 +466,31 @@ void PAGE_ModelInit(int) {
         PAGE_ShowHeader(title);
 
     row_label(0, ROW_FILE, _tr_noop("File"));
-    GUI_CreateTextSelect(&gui.file, CONTROL_X, ROW_FILE, TEXTSELECT_64, file_press, file_text,
+    GUI_CreateTextSelect(&gui.file, CONTROL_X, ROW_FILE, TEXTSELECT_96, file_press, file_text,
                          nullptr);
     row_label(1, ROW_MIXER, _tr_noop("Mixer GUI"));
-    GUI_CreateTextSelect(&gui.mixer, CONTROL_X, ROW_MIXER, TEXTSELECT_64, nullptr, mixer_text,
+    GUI_CreateTextSelect(&gui.mixer, CONTROL_X, ROW_MIXER, TEXTSELECT_96, nullptr, mixer_text,
                          nullptr);
     row_label(2, ROW_NAME, _tr_noop("Model name"));
     GUI_CreateButton(&gui.name, CONTROL_X, ROW_NAME, BUTTON_96, name_text, name_press, nullptr);
     GUI_CreateButton(&gui.icon, SIDE_X, ROW_NAME, BUTTON_64, fixed_text, icon_press,
                      _tr_noop("Icon"));
     row_label(3, ROW_TYPE, _tr_noop("Model type"));
-    GUI_CreateTextSelect(&gui.type, CONTROL_X, ROW_TYPE, TEXTSELECT_64, type_press, type_text,
+    GUI_CreateTextSelect(&gui.type, CONTROL_X, ROW_TYPE, TEXTSELECT_96, type_press, type_text,
                          nullptr);
     GUI_TextSelectEnablePress(&gui.type, Model.type == MODELTYPE_HELI);
     row_label(4, ROW_PPM, _tr_noop("PPM In"));
-    GUI_CreateTextSelect(&gui.ppm, CONTROL_X, ROW_PPM, TEXTSELECT_64, ppm_press, ppm_text, nullptr);
+    GUI_CreateTextSelect(&gui.ppm, CONTROL_X, ROW_PPM, TEXTSELECT_96, ppm_press, ppm_text, nullptr);
     GUI_TextSelectEnablePress(&gui.ppm, Model.ppmin_mode != PPM_IN_OFF);
     row_label(5, ROW_PROTOCOL, _tr_noop("Protocol"));
-    GUI_CreateTextSelect(&gui.protocol, CONTROL_X, ROW_PROTOCOL, TEXTSELECT_64, protocol_press,
+    GUI_CreateTextSelect(&gui.protocol, CONTROL_X, ROW_PROTOCOL, TEXTSELECT_96, protocol_press,
                          protocol_text, nullptr);
     GUI_TextSelectEnablePress(&gui.protocol, PROTOCOL_GetOptions() != nullptr);
     row_label(6, ROW_CHANNELS, _tr_noop("# Channels"));
-    GUI_CreateTextSelect(&gui.channels, CONTROL_X, ROW_CHANNELS, TEXTSELECT_64, nullptr,
+    GUI_CreateTextSelect(&gui.channels, CONTROL_X, ROW_CHANNELS, TEXTSELECT_96, nullptr,
                          channels_text, nullptr);
     row_label(7, ROW_POWER, _tr_noop("Tx power"));
-    GUI_CreateTextSelect(&gui.power, CONTROL_X, ROW_POWER, TEXTSELECT_64, nullptr, power_text,
+    GUI_CreateTextSelect(&gui.power, CONTROL_X, ROW_POWER, TEXTSELECT_96, nullptr, power_text,
                          nullptr);
     row_label(8, ROW_ID, _tr_noop("Fixed ID"));
     GUI_CreateButton(&gui.fixed_id, CONTROL_X, ROW_ID, BUTTON_96, fixed_id_text, fixed_id_press,

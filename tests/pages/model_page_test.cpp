@@ -23,7 +23,7 @@ std::string tap(int x, int y) {
            "\nwait 100\nuntouch\nwait 300\n";
 }
 // The rows' controls: the value field (a press), the arrows (a step).
-constexpr int FIELD_X = 264, RIGHT_ARROW_X = 304;
+constexpr int FIELD_X = 280, RIGHT_ARROW_X = 336;
 constexpr int ROW_FILE = 68, ROW_NAME = 108, ROW_PROTOCOL = 172;
 // The list screen.
 constexpr int LIST_X = 180, LIST_ROW0_Y = 48, LIST_ROW_H = 17, ACTION_X = 420, ACTION_Y = 16;
@@ -107,6 +107,18 @@ TEST_F(ModelPage, CopyToWithNoEntryChosenDoesNothing) {
     run(file_op(1) + tap(ACTION_X, ACTION_Y));
     EXPECT_FALSE(exists("models/model5.ini"));
     EXPECT_EQ(file("tx.ini"), shipped("tx.ini"));
+}
+
+// Glider's slot is a folder: the copy cannot be written, is reported and
+// the model stays where it was.
+TEST_F(ModelPage, ACopyThatCannotBeWrittenKeepsTheModelWhereItWas) {
+    std::filesystem::remove(dir.file("filesystem/zuve12/models/model2.ini"));
+    std::filesystem::create_directory(dir.file("filesystem/zuve12/models/model2.ini"));
+    RunResult r = TEST_RunHeadless(dir.path(), std::string(OPEN_PAGE) + file_op(1) + list_entry(1) +
+                                                   tap(ACTION_X, ACTION_Y) + "close save\n");
+    EXPECT_NE(r.err.find("models/model2.ini"), std::string::npos) << r.err;
+    EXPECT_EQ(file("tx.ini"), shipped("tx.ini"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("filesystem/zuve12/models/model2.ini")));
 }
 
 TEST_F(ModelPage, LoadingAModelFromTheListMakesItCurrent) {
