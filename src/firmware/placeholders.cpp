@@ -9,11 +9,8 @@
 #include "protocol/protocol.h"
 #include "services/timer.h"
 
-// pages: the model load list and the telemetry monitor as sub-screens of
-// another page. Until they exist, the page that asked comes straight back.
-void MODELPage_ShowLoadSave(int, void (*return_page)(int)) {
-    return_page(0);
-}
+// pages: the telemetry monitor as a sub-screen of another page. Until it
+// exists, the page that asked comes straight back.
 void PAGE_TelemtestModal(void (*return_page)(int), int arg) {
     return_page(arg);
 }

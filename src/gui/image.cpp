@@ -1,5 +1,6 @@
 #include "gui/image.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/lcd_gfx.h"
@@ -78,4 +79,20 @@ unsigned GUI_TouchImage(GuiObject *obj, TouchPoint, int8_t press_type) {
 
 void GUI_ChangeImage(GuiImage *image, const char *file, uint16_t x_off, uint16_t y_off) {
     if (store_picture(image, file, x_off, y_off)) _GUI_Redraw(&image->header);
+}
+
+void GUI_ReplaceImage(GuiImage *image, const char *file, uint16_t x_off, uint16_t y_off) {
+    if (!store_picture(image, file, x_off, y_off)) return;
+    GuiBox &b = image->header.box;
+    uint16_t w, h;
+    if (file && LCD_ImageDimensions(file, &w, &h)) {
+        if (h < b.height)
+            GUI_DrawBackground(b.x, (uint16_t)(b.y + h), b.width, (uint16_t)(b.height - h));
+        if (w < b.width)
+            GUI_DrawBackground((uint16_t)(b.x + w), b.y, (uint16_t)(b.width - w),
+                               std::min(h, b.height));
+        b.width = w;
+        b.height = h;
+    }
+    _GUI_Redraw(&image->header);
 }

@@ -26,3 +26,5 @@ void GUI_DrawImage(GuiObject *obj);
 unsigned GUI_TouchImage(GuiObject *obj, TouchPoint point, int8_t press_type);
 // A new picture in the same box.
 void GUI_ChangeImage(GuiImage *image, const char *file, uint16_t x_off, uint16_t y_off);
+// A new picture, the box resized to it; uncovered strips are repainted.
+void GUI_ReplaceImage(GuiImage *image, const char *file, uint16_t x_off, uint16_t y_off);

@@ -202,3 +202,14 @@ void GUI_TextSelectEnable(GuiTextSelect *select, bool enable) {
 bool GUI_IsTextSelectEnabled(const GuiTextSelect *select) {
     return select->enable & TEXTSEL_ENABLED;
 }
+
+void GUI_TextSelectEnablePress(GuiTextSelect *select, bool enable) {
+    if (enable)
+        select->enable |= TEXTSEL_PRESS_ENABLED;
+    else
+        select->enable &= (uint8_t)~TEXTSEL_PRESS_ENABLED;
+    const ImageMap *image = field_image(select);
+    if (image == select->button) return;
+    select->button = image;
+    _GUI_Redraw(&select->header);
+}

@@ -53,3 +53,5 @@ unsigned GUI_TouchTextSelect(GuiObject *obj, TouchPoint point, int8_t press_type
 void GUI_PressTextSelect(GuiObject *obj, unsigned button, int8_t press_type);
 void GUI_TextSelectEnable(GuiTextSelect *select, bool enable);
 bool GUI_IsTextSelectEnabled(const GuiTextSelect *select);
+// A selector whose press does nothing now shows the plain field.
+void GUI_TextSelectEnablePress(GuiTextSelect *select, bool enable);

@@ -1,9 +1,12 @@
 #include "mixer/mixer_standard.h"
 
+#include <cstdio>
+
 #include "config/language.h"
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
 #include "platform/clock.h"
+#include "platform/notice.h"
 #include "protocol/protocol.h"
 #include "services/timer.h"
 
@@ -52,7 +55,18 @@ int save_switch(unsigned channel, unsigned role, unsigned hold_switch) {
         list[count] = hold;
         list[count++].sw = INPUT_SetInverted(hold_switch, true);
     }
-    return MIXER_SetMixers(list, count);
+    int written = MIXER_SetMixers(list, count);
+    // The role keeps its mixers as they were; the pilot must know that the
+    // switch now chosen is not the one they follow.
+    if (!written) {
+        fprintf(stderr,
+                "standard mixer: the mixers of channel index %u could not be rewritten: the mixer "
+                "list is full\n",
+                channel);
+        NOTICE_Warning(_tr("Standard Mixer"),
+                       _tr("The mixer list is full: a switch assignment was not changed."));
+    }
+    return written;
 }
 
 // The last safety switch and value of output channels 1...3.

@@ -10,6 +10,7 @@
 #include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "gui/dialog.h"
+#include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
 #include "platform/lcd.h"
@@ -18,7 +19,6 @@
 #include "services/telemetry.h"
 
 // The list of layout files; the return function is called when it closes.
-void MODELPage_ShowLoadSave(int kind, void (*return_page)(int));
 
 namespace {
 
@@ -28,7 +28,6 @@ MainLayoutState &mc = pagemem.layout;
 // Outside the page union, as a still-linked registration must be.
 ButtonAction editor_action;
 
-constexpr int LAYOUT_LIST = 4;
 constexpr uint16_t DIALOG_X = 96, DIALOG_Y = 26, DIALOG_W = 288, DIALOG_H = 220;
 constexpr uint16_t ROW_H = 20, TOP_Y = 32;      // elements stay below the header
 constexpr uint16_t AREA_H = LCD_HEIGHT - TOP_Y; // where a new element is centred
@@ -316,7 +315,7 @@ void add_element(GuiObject *, const void *) {
 
 void load_template(GuiObject *, const void *) {
     mc.screen = LAYOUT_NO_SCREEN; // the list replaces the editor's objects
-    MODELPage_ShowLoadSave(LAYOUT_LIST, PAGE_MainLayoutInit);
+    MODELPage_ShowLoadSave(LIST_LAYOUT, PAGE_MainLayoutInit);
 }
 
 const char *menu_text(GuiObject *, int dir, void *data) {

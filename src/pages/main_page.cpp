@@ -11,6 +11,7 @@
 #include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "mixer/trim.h"
+#include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
 #include "platform/lcd.h"
@@ -22,7 +23,6 @@
 
 // The sub-screens the main page opens over itself: the model load list and
 // the telemetry monitor. Each calls the return function when it closes.
-void MODELPage_ShowLoadSave(int kind, void (*return_page)(int));
 void PAGE_TelemtestModal(void (*return_page)(int), int arg);
 void PAGE_TelemtestEvent();
 
@@ -51,7 +51,6 @@ constexpr uint16_t BATTERY_ICON_INSET = 5, BATTERY_ICON_Y = 1, BATTERY_ICON_W = 
                    BATTERY_ICON_H = 22;
 constexpr uint16_t TXPOWER_INSET = 50, TXPOWER_Y = 4;
 constexpr int32_t NOT_SHOWN = INT32_MIN; // no value drawn yet
-constexpr int MODEL_LOAD_LIST = 0;
 
 constexpr uint32_t KEY_LEFT = INPUT_KeyBit(BUT_LEFT), KEY_RIGHT = INPUT_KeyBit(BUT_RIGHT),
                    KEY_UP = INPUT_KeyBit(BUT_UP), KEY_DOWN = INPUT_KeyBit(BUT_DOWN),
@@ -108,7 +107,7 @@ void open_subscreen(uint8_t submode) {
     PAGE_MainExit();
     mp.submode = submode;
     if (submode == MAIN_MODEL_LOAD)
-        MODELPage_ShowLoadSave(MODEL_LOAD_LIST, PAGE_MainInit);
+        MODELPage_ShowLoadSave(LIST_LOAD_MODEL, PAGE_MainInit);
     else
         PAGE_TelemtestModal(PAGE_MainInit, 0);
 }

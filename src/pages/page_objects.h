@@ -10,6 +10,7 @@
 #include "gui/label.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/model_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
 #include "pages/splash_page.h"
@@ -18,6 +19,7 @@
 union PageObjects {
     MainPageObjects main;
     MainLayoutObjects layout;
+    ModelPageObjects model;
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;
@@ -25,6 +27,7 @@ union PageObjects {
 union PageMem {
     MainPageState main;
     MainLayoutState layout;
+    ModelPageState model;
     SplashState splash;
 };
 

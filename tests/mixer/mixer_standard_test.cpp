@@ -9,6 +9,7 @@
 
 #include "controls/inputs.h"
 #include "mixer_fixture.h"
+#include "platform/notice.h"
 #include "protocol/protocol.h"
 
 namespace {
@@ -161,6 +162,26 @@ TEST_F(StandardMixer, SavingSwitchesFollowsEachRolesSwitchAndKeepsThePitchHoldLa
     ASSERT_EQ(throttle.size(), 3u);
     EXPECT_EQ(throttle[2].sw, INP_FMOD0 + 2);
     EXPECT_EQ(throttle[2].scalar, throttle[1].scalar);
+}
+
+TEST_F(StandardMixer, ARoleThatNoLongerFitsKeepsItsMixersAndIsReported) {
+    load_pattern("DAVE");
+    STDMIXER_Preset();
+    mapped_std_channels.switches[SWITCHFUNC_FLYMODE] = INP_GEAR0; // two mixers each
+    STDMIXER_SaveSwitches();
+    unsigned used = 0;
+    while (used < NUM_MIXERS && Model.mixers[used].src) used++;
+    for (unsigned i = used; i < NUM_MIXERS; i++) Model.mixers[i] = make_mixer(INP_AUX2, 7, MUX_ADD);
+    Model.templates[7] = MIXERTEMPLATE_COMPLEX;
+    MIXER_SetMixers(nullptr, 0);
+    NOTICE_Reset();
+    mapped_std_channels.switches[SWITCHFUNC_FLYMODE] = INP_FMOD0; // three: no room
+    STDMIXER_SaveSwitches();
+    EXPECT_EQ(switches_of(2), (std::vector<unsigned>{0, INP_GEAR0 + 1}));
+    Notice notice;
+    ASSERT_TRUE(NOTICE_Take(&notice));
+    EXPECT_EQ(notice.kind, NoticeKind::Warning);
+    NOTICE_Reset();
 }
 
 TEST_F(StandardMixer, AThreeMixerPitchOnAThreePositionSwitchHasNoHoldMixer) {

@@ -56,6 +56,7 @@ enum class Op {
     RadioModel,
     Receive,   // a = chip, data = the packet
     Telemetry, // text = value name, value
+    Trainer,   // pulses: the trainer port's frame, none when it is lost
     Power,
     Close, // a = save
 };
@@ -66,6 +67,7 @@ struct Command {
     int64_t value = 0;
     std::string text;
     std::vector<uint8_t> data;
+    std::vector<uint16_t> pulses;
     int line = 0;
 
     Command() = default;
@@ -308,6 +310,18 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
         if (*end || end == w[2].c_str() || c.value < INT32_MIN || c.value > UINT32_MAX)
             fail("bad telemetry value");
         add(c);
+    } else if (op == "trainer" && n == 2 && w[1] == "off") {
+        add({Op::Trainer});
+    } else if (op == "trainer" && n >= 2) {
+        Command c{Op::Trainer};
+        if (n - 1 > EMU_MAX_TRAINER_PULSES) fail("a trainer frame has 1 to 8 pulses");
+        for (size_t i = 1; i < n; i++) {
+            int us;
+            if (!parse_int(w[i], &us) || us < EMU_MIN_TRAINER_PULSE || us > EMU_MAX_TRAINER_PULSE)
+                fail("trainer pulses are 100 to 3000 microseconds");
+            c.pulses.push_back((uint16_t)us);
+        }
+        add(c);
     } else if (op == "power" && n == 1) {
         add({Op::Power});
     } else if (op == "close" && n == 2 && (w[1] == "save" || w[1] == "exit")) {
@@ -459,6 +473,9 @@ bool execute(const Command &cmd) {
         }
         return false;
     }
+    case Op::Trainer:
+        EMU_TrainerFrame(cmd.pulses.data(), (unsigned)cmd.pulses.size());
+        return false;
     case Op::Power:
         drv.powering = true;
         EMU_PressPower();

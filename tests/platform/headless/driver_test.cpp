@@ -105,7 +105,9 @@ TEST_F(Headless, MalformedLineIsNamedAndNothingRuns) {
 
 TEST_F(Headless, MalformedArguments) {
     for (const char *line : {"wait", "wait -5", "wait 1x", "touch 480 0", "touch 1", "hostkey F1",
-                             "print everything", "close maybe", "press Nothing"}) {
+                             "print everything", "close maybe", "press Nothing", "trainer",
+                             "trainer 99", "trainer 3001", "trainer 1500 x",
+                             "trainer 1 2 3 4 5 6 7 8 9", "trainer off 1500"}) {
         RunResult r = run(std::string(line) + "\n");
         EXPECT_EQ(r.exit_code, 2) << line;
         EXPECT_NE(r.err.find("line 1"), std::string::npos) << line;
