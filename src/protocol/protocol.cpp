@@ -18,6 +18,7 @@
 #include "services/telemetry.h"
 
 intptr_t DAVE_Cmds(enum ProtoCmds cmd);
+intptr_t DSM2_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -36,8 +37,8 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"WK2801", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
     {"WK2601", MOD_CYRF6936, EATRG, UNBUILT_Cmds, wk2601_opts},
     {"WK2401", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
-    {"DSM2", MOD_CYRF6936, TAERG, UNBUILT_Cmds, dsm_opts},
-    {"DSMX", MOD_CYRF6936, TAERG, UNBUILT_Cmds, dsm_opts},
+    {"DSM2", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
+    {"DSMX", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
     {"J6Pro", MOD_CYRF6936, AETRG, UNBUILT_Cmds, nullptr},
     {"WFLY", MOD_CYRF6936, AETRG, UNBUILT_Cmds, wfly_opts},
     {"Flysky", MOD_A7105, AETRG, UNBUILT_Cmds, flysky_opts},

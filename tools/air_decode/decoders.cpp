@@ -3,11 +3,15 @@
 #include "air_decode.h"
 
 extern const AirDecoder DAVE_DECODER;
+extern const AirDecoder DSM2_DECODER;
+extern const AirDecoder DSMX_DECODER;
 
 namespace {
 
 const AirDecoder *const decoders[] = {
     &DAVE_DECODER,
+    &DSM2_DECODER,
+    &DSMX_DECODER,
 };
 
 } // namespace
