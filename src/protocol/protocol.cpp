@@ -19,6 +19,7 @@
 
 intptr_t DAVE_Cmds(enum ProtoCmds cmd);
 intptr_t DSM2_Cmds(enum ProtoCmds cmd);
+intptr_t WK2x01_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -34,9 +35,9 @@ const uint8_t AETRG[PROTO_MAP_LEN] = {INP_AILERON, INP_ELEVATOR, INP_THROTTLE, I
 const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"None", MOD_NONE, nullptr, nullptr, nullptr},
     {"DAVE", MOD_CYRF6936, EATRG, DAVE_Cmds, dave_opts},
-    {"WK2801", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
-    {"WK2601", MOD_CYRF6936, EATRG, UNBUILT_Cmds, wk2601_opts},
-    {"WK2401", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
+    {"WK2801", MOD_CYRF6936, EATRG, WK2x01_Cmds, nullptr},
+    {"WK2601", MOD_CYRF6936, EATRG, WK2x01_Cmds, wk2601_opts},
+    {"WK2401", MOD_CYRF6936, EATRG, WK2x01_Cmds, nullptr},
     {"DSM2", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
     {"DSMX", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
     {"J6Pro", MOD_CYRF6936, AETRG, UNBUILT_Cmds, nullptr},

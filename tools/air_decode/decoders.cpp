@@ -5,13 +5,14 @@
 extern const AirDecoder DAVE_DECODER;
 extern const AirDecoder DSM2_DECODER;
 extern const AirDecoder DSMX_DECODER;
+extern const AirDecoder WK2801_DECODER;
+extern const AirDecoder WK2601_DECODER;
+extern const AirDecoder WK2401_DECODER;
 
 namespace {
 
 const AirDecoder *const decoders[] = {
-    &DAVE_DECODER,
-    &DSM2_DECODER,
-    &DSMX_DECODER,
+    &DAVE_DECODER, &DSM2_DECODER, &DSMX_DECODER, &WK2801_DECODER, &WK2601_DECODER, &WK2401_DECODER,
 };
 
 } // namespace
