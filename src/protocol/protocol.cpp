@@ -21,6 +21,7 @@ intptr_t DAVE_Cmds(enum ProtoCmds cmd);
 intptr_t DSM2_Cmds(enum ProtoCmds cmd);
 intptr_t WK2x01_Cmds(enum ProtoCmds cmd);
 intptr_t J6PRO_Cmds(enum ProtoCmds cmd);
+intptr_t WFLY_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -42,7 +43,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"DSM2", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
     {"DSMX", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
     {"J6Pro", MOD_CYRF6936, AETRG, J6PRO_Cmds, nullptr},
-    {"WFLY", MOD_CYRF6936, AETRG, UNBUILT_Cmds, wfly_opts},
+    {"WFLY", MOD_CYRF6936, AETRG, WFLY_Cmds, wfly_opts},
     {"Flysky", MOD_A7105, AETRG, UNBUILT_Cmds, flysky_opts},
     {"AFHDS-2A", MOD_A7105, AETRG, UNBUILT_Cmds, afhds2a_opts},
     {"Hubsan4", MOD_A7105, AETRG, UNBUILT_Cmds, hubsan4_opts},

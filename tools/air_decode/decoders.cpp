@@ -9,6 +9,7 @@ extern const AirDecoder WK2801_DECODER;
 extern const AirDecoder WK2601_DECODER;
 extern const AirDecoder WK2401_DECODER;
 extern const AirDecoder J6PRO_DECODER;
+extern const AirDecoder WFLY_DECODER;
 
 namespace {
 
@@ -22,6 +23,7 @@ const AirDecoder *const decoders[] = {
     &WK2601_DECODER,
     &WK2401_DECODER,
     &J6PRO_DECODER,
+    &WFLY_DECODER,
 };
 // clang-format on
 
