@@ -29,13 +29,6 @@ protected:
         const SimPacket &p = bus.packets[i];
         return (uint16_t)(p.bytes[2 + 2 * slot] << 8 | p.bytes[3 + 2 * slot]);
     }
-    // The last value written to a register in the frames since the start.
-    Bytes writes(uint8_t reg) const {
-        Bytes last;
-        for (const Bytes &f : bus.frames[SIM_CYRF6936])
-            if (!f.empty() && f[0] == (0x80 | reg)) last.assign(f.begin() + 1, f.end());
-        return last;
-    }
     // A telemetry packet for the next receive windows.
     void reply(Bytes p, unsigned len = 16) {
         p.resize(len < 16 ? 16 : len);

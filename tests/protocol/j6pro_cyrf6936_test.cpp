@@ -13,12 +13,6 @@ protected:
         PacketTest::SetUp();
         Model.num_channels = 6;
     }
-    Bytes writes(uint8_t reg) const {
-        Bytes last;
-        for (const Bytes &f : bus.frames[SIM_CYRF6936])
-            if (!f.empty() && f[0] == (0x80 | reg)) last.assign(f.begin() + 1, f.end());
-        return last;
-    }
     // The channel a receiver reads from the packet, 0...1023.
     static unsigned channel(const SimPacket &p, unsigned i) {
         uint32_t top = p.bytes[13] | p.bytes[14] << 8 | (uint32_t)p.bytes[15] << 16;

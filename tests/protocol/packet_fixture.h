@@ -29,6 +29,13 @@ protected:
         const SimPacket &p = bus.packets[i];
         return Bytes(p.bytes, p.bytes + p.len);
     }
+    // The bytes of the last write to a register, from the command frames.
+    Bytes writes(uint8_t reg) const {
+        Bytes last;
+        for (const Bytes &f : bus.frames[SIM_CYRF6936])
+            if (!f.empty() && f[0] == (0x80 | reg)) last.assign(f.begin() + 1, f.end());
+        return last;
+    }
     bool updated(unsigned n) const { return Telemetry.updated[n / 32] >> (n % 32) & 1; }
     BusRecorder bus;
 };

@@ -15,12 +15,6 @@ protected:
         PacketTest::SetUp();
         Model.num_channels = 9;
     }
-    Bytes writes(uint8_t reg) const {
-        Bytes last;
-        for (const Bytes &f : bus.frames[SIM_CYRF6936])
-            if (!f.empty() && f[0] == (0x80 | reg)) last.assign(f.begin() + 1, f.end());
-        return last;
-    }
     // The last byte is the sum of the others.
     static bool summed(const Bytes &p) {
         if (p.empty()) return false;

@@ -6,9 +6,6 @@ namespace {
 
 // One step of the channel scale: 682 (DSMX) or 341 (DSM2) to 100 %.
 constexpr int32_t DSMX_RESOLUTION = 10000 / 682 + 1, DSM2_RESOLUTION = 10000 / 341 + 1;
-const std::string STICKS =
-    "radio model\nwait 200\nhostkey r\nhostkey r\nhostkey e\nhostkey w\nhostkey d\nwait 200\n"
-    "print channels\n";
 
 class DsmAir : public AirDecodeTest {};
 
@@ -27,18 +24,11 @@ TEST_F(DsmAir, FramesFollowTheSticksAtEachResolution) {
         model(std::string("protocol=") + c.protocol +
                   "\nnum_channels=" + std::to_string(c.channels),
               c.channels);
-        DecodeResult r = decode(c.protocol, fly(STICKS));
+        DecodeResult r = decode(c.protocol, fly(MOVE_STICKS));
         EXPECT_TRUE(r.errors.empty());
-        std::vector<std::string> frames = lines_of(r, "frame");
-        ASSERT_FALSE(frames.empty()) << c.protocol;
         EXPECT_TRUE(lines_of(r, "skip").empty()) << c.protocol;
-        std::vector<int32_t> decoded = frame_values(frames.back()), channels = printed_channels();
         // Six channels still fill all seven slots of the packet.
-        ASSERT_EQ(decoded.size(), c.channels < 7 ? 7u : c.channels) << c.protocol;
-        decoded.resize(c.channels);
-        EXPECT_CHANNELS_NEAR(decoded, channels, c.resolution);
-        EXPECT_NE(channels[0], 0) << c.protocol;
-        EXPECT_NE(channels[3], 0) << c.protocol;
+        expect_last_frame(r, c.channels < 7 ? 7u : c.channels, c.resolution, c.channels);
     }
 }
 

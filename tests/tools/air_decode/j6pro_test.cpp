@@ -7,17 +7,10 @@ class J6ProAir : public AirDecodeTest {};
 
 TEST_F(J6ProAir, FramesFollowTheSticks) {
     model("protocol=J6Pro\nnum_channels=6", 6);
-    DecodeResult r = decode("J6Pro", fly("wait 200\nhostkey r\nhostkey r\nhostkey e\nhostkey "
-                                         "w\nhostkey d\nwait 200\nprint channels\n"));
+    DecodeResult r = decode("J6Pro", fly(MOVE_STICKS));
     EXPECT_TRUE(r.errors.empty());
-    std::vector<std::string> frames = lines_of(r, "frame");
-    ASSERT_FALSE(frames.empty());
     EXPECT_TRUE(lines_of(r, "skip").empty());
-    std::vector<int32_t> decoded = frame_values(frames.back()), channels = printed_channels();
-    ASSERT_EQ(decoded.size(), 8u);
-    EXPECT_CHANNELS_NEAR(decoded, channels, 10000 / 512 + 1);
-    EXPECT_NE(channels[0], 0);
-    EXPECT_NE(channels[3], 0);
+    expect_last_frame(r, 8, 10000 / 512 + 1, 6);
 }
 
 TEST_F(J6ProAir, BindPacketsNameTheTransmitter) {

@@ -8,19 +8,13 @@ class WflyAir : public AirDecodeTest {};
 TEST_F(WflyAir, FramesFollowTheSticks) {
     for (unsigned count : {4u, 9u}) {
         model("protocol=WFLY\nnum_channels=" + std::to_string(count), count);
-        DecodeResult r = decode("WFLY", fly("wait 200\nhostkey r\nhostkey r\nhostkey e\nhostkey "
-                                            "w\nhostkey d\nwait 200\nprint channels\n"));
+        DecodeResult r = decode("WFLY", fly(MOVE_STICKS));
         EXPECT_TRUE(r.errors.empty());
         std::vector<std::string> frames = lines_of(r, "frame"), skips = lines_of(r, "skip");
-        ASSERT_FALSE(frames.empty());
         // One announcement for every three channel packets.
         EXPECT_NEAR((double)skips.size(), (double)frames.size() / 3.0, 1.0);
         for (const std::string &s : skips) EXPECT_NE(s.find("hop announcement"), std::string::npos);
-        std::vector<int32_t> decoded = frame_values(frames.back()), channels = printed_channels();
-        ASSERT_EQ(decoded.size(), (size_t)count);
-        EXPECT_CHANNELS_NEAR(decoded, channels, 10000 / 348 + 1);
-        EXPECT_NE(channels[0], 0);
-        EXPECT_NE(channels[3], 0);
+        expect_last_frame(r, count, 10000 / 348 + 1);
     }
 }
 

@@ -4,10 +4,6 @@
 
 namespace {
 
-const std::string STICKS =
-    "radio model\nwait 200\nhostkey r\nhostkey r\nhostkey e\nhostkey w\nhostkey d\nwait 200\n"
-    "print channels\n";
-
 class WkAir : public AirDecodeTest {};
 
 TEST_F(WkAir, BindThenFramesFollowTheSticks) {
@@ -25,18 +21,12 @@ TEST_F(WkAir, BindThenFramesFollowTheSticks) {
         model(std::string("protocol=") + c.protocol +
                   "\nnum_channels=" + std::to_string(c.channels),
               c.channels);
-        DecodeResult r = decode(c.protocol, fly(STICKS));
+        DecodeResult r = decode(c.protocol, fly(MOVE_STICKS));
         EXPECT_TRUE(r.errors.empty());
         ASSERT_FALSE(r.lines.empty()) << c.protocol;
         EXPECT_EQ(r.lines.front().rfind("bind", 0), 0u) << r.lines.front();
         EXPECT_NE(r.lines.front().find(" hops=4,8,12"), std::string::npos) << r.lines.front();
-        std::vector<std::string> frames = lines_of(r, "frame");
-        ASSERT_FALSE(frames.empty()) << c.protocol;
-        std::vector<int32_t> decoded = frame_values(frames.back()), channels = printed_channels();
-        ASSERT_EQ(decoded.size(), c.decoded) << c.protocol;
-        EXPECT_CHANNELS_NEAR(decoded, channels, c.resolution);
-        EXPECT_NE(channels[0], 0) << c.protocol;
-        EXPECT_NE(channels[3], 0) << c.protocol;
+        expect_last_frame(r, c.decoded, c.resolution);
     }
 }
 
