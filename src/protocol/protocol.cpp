@@ -19,6 +19,10 @@
 #include "services/telemetry.h"
 
 intptr_t DAVE_Cmds(enum ProtoCmds cmd);
+intptr_t DSM2_Cmds(enum ProtoCmds cmd);
+intptr_t WK2x01_Cmds(enum ProtoCmds cmd);
+intptr_t J6PRO_Cmds(enum ProtoCmds cmd);
+intptr_t WFLY_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -34,13 +38,13 @@ const uint8_t AETRG[PROTO_MAP_LEN] = {INP_AILERON, INP_ELEVATOR, INP_THROTTLE, I
 const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"None", MOD_NONE, nullptr, nullptr, nullptr},
     {"DAVE", MOD_CYRF6936, EATRG, DAVE_Cmds, dave_opts},
-    {"WK2801", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
-    {"WK2601", MOD_CYRF6936, EATRG, UNBUILT_Cmds, wk2601_opts},
-    {"WK2401", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
-    {"DSM2", MOD_CYRF6936, TAERG, UNBUILT_Cmds, dsm_opts},
-    {"DSMX", MOD_CYRF6936, TAERG, UNBUILT_Cmds, dsm_opts},
-    {"J6Pro", MOD_CYRF6936, AETRG, UNBUILT_Cmds, nullptr},
-    {"WFLY", MOD_CYRF6936, AETRG, UNBUILT_Cmds, wfly_opts},
+    {"WK2801", MOD_CYRF6936, EATRG, WK2x01_Cmds, nullptr},
+    {"WK2601", MOD_CYRF6936, EATRG, WK2x01_Cmds, wk2601_opts},
+    {"WK2401", MOD_CYRF6936, EATRG, WK2x01_Cmds, nullptr},
+    {"DSM2", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
+    {"DSMX", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
+    {"J6Pro", MOD_CYRF6936, AETRG, J6PRO_Cmds, nullptr},
+    {"WFLY", MOD_CYRF6936, AETRG, WFLY_Cmds, wfly_opts},
     {"Flysky", MOD_A7105, AETRG, UNBUILT_Cmds, flysky_opts},
     {"AFHDS-2A", MOD_A7105, AETRG, UNBUILT_Cmds, afhds2a_opts},
     {"Hubsan4", MOD_A7105, AETRG, UNBUILT_Cmds, hubsan4_opts},

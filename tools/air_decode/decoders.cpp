@@ -3,12 +3,29 @@
 #include "air_decode.h"
 
 extern const AirDecoder DAVE_DECODER;
+extern const AirDecoder DSM2_DECODER;
+extern const AirDecoder DSMX_DECODER;
+extern const AirDecoder WK2801_DECODER;
+extern const AirDecoder WK2601_DECODER;
+extern const AirDecoder WK2401_DECODER;
+extern const AirDecoder J6PRO_DECODER;
+extern const AirDecoder WFLY_DECODER;
 
 namespace {
 
+// One line each, so that decoders added side by side merge cleanly.
+// clang-format off
 const AirDecoder *const decoders[] = {
     &DAVE_DECODER,
+    &DSM2_DECODER,
+    &DSMX_DECODER,
+    &WK2801_DECODER,
+    &WK2601_DECODER,
+    &WK2401_DECODER,
+    &J6PRO_DECODER,
+    &WFLY_DECODER,
 };
+// clang-format on
 
 } // namespace
 
