@@ -358,8 +358,16 @@ uint16_t afhds2a_cb() {
     }
 }
 
+// A model that never showed its options still sends a rate the receiver
+// can use.
+void default_servo_rate() {
+    int16_t &hz = Model.proto_opts[OPT_SERVO_HZ];
+    if (hz < 50 || hz > 400) hz = 50;
+}
+
 void initialize(bool bind) {
     CLOCK_StopTimer();
+    default_servo_rate();
     FLYSKY_SetupChip(afhds2a_regs, true, 0x0A);
     freq_offset = Model.proto_opts[OPT_TUNE];
     A7105_AdjustLOBaseFreq(freq_offset);
@@ -382,12 +390,6 @@ void initialize(bool bind) {
     CLOCK_StartTimer(50000, afhds2a_cb);
 }
 
-const char *const *options() {
-    int16_t &hz = Model.proto_opts[OPT_SERVO_HZ];
-    if (hz < 50 || hz > 400) hz = 50;
-    return afhds2a_opts;
-}
-
 } // namespace
 
 intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd) {
@@ -400,7 +402,7 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd) {
     case PCMD_MAX_CHANNELS: return 14;
     case PCMD_DEFAULT_CHANNELS: return 8;
     case PCMD_CURRENT_ID: return Model.fixed_id;
-    case PCMD_GET_OPTIONS: return reinterpret_cast<intptr_t>(options());
+    case PCMD_GET_OPTIONS: default_servo_rate(); return reinterpret_cast<intptr_t>(afhds2a_opts);
     case PCMD_TELEM_STATE: return PROTO_TELEM_ON;
     case PCMD_TELEM_TYPE: return TELEM_FRSKY;
     case PCMD_TELEM_RESET: have_ground_level = false; return 0;

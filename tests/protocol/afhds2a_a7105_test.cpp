@@ -268,6 +268,12 @@ TEST_F(Afhds2a, ExtendedEntriesAreWalkedByTheirLengthAndNeverPastThePacket) {
     EXPECT_EQ(Telemetry.altitude, 3);
 }
 
+TEST_F(Afhds2a, AServoRateOutsideItsRangeIsSentAsFifty) {
+    Model.proto_opts[1] = 0; // a model whose options were never shown
+    bound_start();
+    EXPECT_EQ(le16(sent(0), 11), 50);
+}
+
 TEST_F(Afhds2a, AServoRateOutsideItsRangeReadsFifty) {
     Model.proto_opts[1] = 20;
     use(P_AFHDS2A);

@@ -3,11 +3,15 @@
 #include "air_decode.h"
 
 extern const AirDecoder DAVE_DECODER;
+extern const AirDecoder FLYSKY_DECODER;
+extern const AirDecoder AFHDS2A_DECODER;
 
 namespace {
 
 const AirDecoder *const decoders[] = {
     &DAVE_DECODER,
+    &FLYSKY_DECODER,
+    &AFHDS2A_DECODER,
 };
 
 } // namespace
