@@ -5,6 +5,7 @@
 extern const AirDecoder DAVE_DECODER;
 extern const AirDecoder FLYSKY_DECODER;
 extern const AirDecoder AFHDS2A_DECODER;
+extern const AirDecoder HUBSAN_DECODER;
 
 namespace {
 
@@ -12,6 +13,7 @@ const AirDecoder *const decoders[] = {
     &DAVE_DECODER,
     &FLYSKY_DECODER,
     &AFHDS2A_DECODER,
+    &HUBSAN_DECODER,
 };
 
 } // namespace
