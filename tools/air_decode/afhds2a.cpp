@@ -19,10 +19,10 @@ struct State {
 State state;
 
 uint32_t le32(const std::vector<uint8_t> &p, unsigned at) {
-    return p[at] | p[at + 1] << 8 | (uint32_t)p[at + 2] << 16 | (uint32_t)p[at + 3] << 24;
+    return p[at] | (uint32_t)p[at + 1] << 8 | (uint32_t)p[at + 2] << 16 | (uint32_t)p[at + 3] << 24;
 }
 unsigned le16(const std::vector<uint8_t> &p, unsigned at) {
-    return p[at] | p[at + 1] << 8;
+    return p[at] | (unsigned)p[at + 1] << 8;
 }
 
 std::string bind_line(const AirPacket &packet) {

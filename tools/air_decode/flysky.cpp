@@ -16,7 +16,7 @@ struct State {
 State state;
 
 uint32_t id_of(const std::vector<uint8_t> &p) {
-    return p[1] | p[2] << 8 | (uint32_t)p[3] << 16 | (uint32_t)p[4] << 24;
+    return p[1] | (uint32_t)p[2] << 8 | (uint32_t)p[3] << 16 | (uint32_t)p[4] << 24;
 }
 
 void start(const DecodeOptions &options) {

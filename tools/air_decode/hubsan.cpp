@@ -41,7 +41,7 @@ void decode(const AirPacket &packet, std::vector<std::string> &out) {
     case 3:
     case 9: {
         char fields[64];
-        uint32_t session = (uint32_t)p[2] << 24 | (uint32_t)p[3] << 16 | p[4] << 8 | p[5];
+        uint32_t session = (uint32_t)p[2] << 24 | (uint32_t)p[3] << 16 | (uint32_t)p[4] << 8 | p[5];
         snprintf(fields, sizeof(fields), "kind=%u channel=%u session=%08x", p[0], p[1], session);
         return out.push_back(AIR_Bind(packet.us, fields));
     }
