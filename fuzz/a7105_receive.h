@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "config/hardware.h"
 #include "config/tx.h"
 #include "mixer/mixer.h"
 #include "mixer/model.h"

@@ -313,7 +313,7 @@ uint16_t send_data() {
     channel = (uint8_t)((channel + 1) % HOPS);
     if (tx_power != Model.tx_power) {
         tx_power = Model.tx_power;
-        A7105_SetPower(tx_power);
+        A7105_SetPower((int)tx_power);
     }
     read_reply();
     packet_count++;

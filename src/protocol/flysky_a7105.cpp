@@ -128,7 +128,7 @@ void build_packet(bool bind) {
 void apply_power_and_tune() {
     if (tx_power != Model.tx_power) {
         tx_power = Model.tx_power;
-        A7105_SetPower(tx_power);
+        A7105_SetPower((int)tx_power);
     }
     if (freq_offset != Model.proto_opts[OPT_TUNE]) {
         freq_offset = Model.proto_opts[OPT_TUNE];
@@ -189,7 +189,7 @@ void initialize(bool bind) {
     make_hop_channels();
     tx_power = Model.tx_power;
     freq_offset = Model.proto_opts[OPT_TUNE];
-    A7105_SetPower(tx_power);
+    A7105_SetPower((int)tx_power);
     A7105_AdjustLOBaseFreq(freq_offset);
     hopping_frequency_no = 0;
     v912_seq = 0;
@@ -221,11 +221,13 @@ bool setup_once(std::span<const uint8_t> regs, bool tx_at_standby, uint8_t vco_c
     if (!calibrate()) return false;
     A7105_WriteReg(REG_VCO_CURRENT, vco_current);
     A7105_SetTxRxMode(RADIO_TX);
-    A7105_SetPower(Model.tx_power);
+    A7105_SetPower((int)Model.tx_power);
     return true;
 }
 
 } // namespace
+
+const std::span<const uint8_t> FLYSKY_REGS = flysky_regs;
 
 void FLYSKY_SetupChip(std::span<const uint8_t> regs, bool tx_at_standby, uint8_t vco_current) {
     do {

@@ -1,9 +1,10 @@
 #pragma once
-// What the two Flysky protocols of the A7105 share: the chip's set-up.
+// The A7105 set-up of the protocols that start from the Flysky
+// configuration (Flysky, AFHDS-2A, Joysway).
 #include <cstdint>
 #include <span>
 
-// The bind id both protocols give the chip.
+// The id the chip starts with (Joysway's bind id too).
 constexpr uint32_t FLYSKY_CHIP_ID = 0x5475C52A;
 
 // Resets the chip and sets it up until the set-up succeeds: the id, the
@@ -11,3 +12,5 @@ constexpr uint32_t FLYSKY_CHIP_ID = 0x5475C52A;
 // transmit mode when tx_at_standby), the three calibrations, register
 // 0x25 = vco_current, transmit mode and the model's power.
 void FLYSKY_SetupChip(std::span<const uint8_t> regs, bool tx_at_standby, uint8_t vco_current);
+// Flysky's register table (0x00-0x32) for its 21-byte packets.
+extern const std::span<const uint8_t> FLYSKY_REGS;

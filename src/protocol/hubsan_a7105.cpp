@@ -194,7 +194,7 @@ uint16_t data_step() {
     uint16_t delay = 1000;
     if (txState == 0) {
         receiving = false;
-        if (state == STATE_DATA) A7105_SetPower(Model.tx_power);
+        if (state == STATE_DATA) A7105_SetPower((int)Model.tx_power);
         build_data_packet();
         bool shifted = state == STATE_DATA_LAST && id_data == ID_PLAIN && format() == FORMAT_H107;
         send((uint8_t)(channel + (shifted ? SHIFTED_CHANNEL : 0)));
@@ -311,7 +311,7 @@ bool setup_once() {
     A7105_Strobe(STROBE_STANDBY);
     if (!calibrate()) return false;
     A7105_SetTxRxMode(RADIO_TX);
-    A7105_SetPower(Model.tx_power);
+    A7105_SetPower((int)Model.tx_power);
     freq_offset = Model.proto_opts[OPT_TUNE];
     A7105_AdjustLOBaseFreq(freq_offset);
     A7105_Strobe(STROBE_STANDBY);

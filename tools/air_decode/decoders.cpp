@@ -6,14 +6,12 @@ extern const AirDecoder DAVE_DECODER;
 extern const AirDecoder FLYSKY_DECODER;
 extern const AirDecoder AFHDS2A_DECODER;
 extern const AirDecoder HUBSAN_DECODER;
+extern const AirDecoder JOYSWAY_DECODER;
 
 namespace {
 
 const AirDecoder *const decoders[] = {
-    &DAVE_DECODER,
-    &FLYSKY_DECODER,
-    &AFHDS2A_DECODER,
-    &HUBSAN_DECODER,
+    &DAVE_DECODER, &FLYSKY_DECODER, &AFHDS2A_DECODER, &HUBSAN_DECODER, &JOYSWAY_DECODER,
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 // Flysky's and AFHDS-2A's air read back: bind packets, then the channels.
-#include "air_fixture.h"
+#include "a7105_air.h"
 
 namespace {
 
@@ -9,13 +9,7 @@ constexpr int32_t AFHDS2A_RESOLUTION = 10000 / 500 + 1; // one step of 500 to 10
 const char *const MOVE_STICKS = "wait 1000\nhostkey r\nhostkey r\nhostkey e\nhostkey w\nwait 500\n"
                                 "print channels\n";
 
-// The shipped hardware file is not copied: the A7105 is fitted here.
-class FlyskyAir : public AirDecodeTest {
-protected:
-    void SetUp() override {
-        dir.write("filesystem/zuve12/hardware.ini", "[modules]\nenable-a7105 = A13\n");
-    }
-};
+class FlyskyAir : public A7105Air {};
 
 TEST_F(FlyskyAir, BindPacketsThenFramesThatFollowTheSticks) {
     model("protocol=Flysky\nnum_channels=8", 8);

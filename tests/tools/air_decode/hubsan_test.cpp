@@ -1,17 +1,12 @@
 // Hubsan4's air read back: the handshake run in a script by injected
 // replies, then frames that follow the sticks.
-#include "air_fixture.h"
+#include "a7105_air.h"
 
 namespace {
 
 constexpr int32_t HUBSAN_RESOLUTION = 10000 / 128 + 1; // one step of 128 to 100 %
 
-class HubsanAir : public AirDecodeTest {
-protected:
-    void SetUp() override {
-        dir.write("filesystem/zuve12/hardware.ini", "[modules]\nenable-a7105 = A13\n");
-    }
-};
+class HubsanAir : public A7105Air {};
 
 TEST_F(HubsanAir, TheScriptedHandshakeReachesTheDataPhase) {
     model("protocol=Hubsan4\nnum_channels=4", 4);
