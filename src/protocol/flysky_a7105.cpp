@@ -22,8 +22,8 @@ constexpr uint16_t PERIOD = 1510, CX20_PERIOD = 3984;
 constexpr uint8_t BIND_CHANNEL = 1, BIND_PACKETS = 3;
 constexpr uint32_t ID_RANGE = 999999;
 
-constexpr uint8_t REG_VCO_CURRENT = 0x25, REG_CAL_VCO_STATUS = 0x25, REG_CAL_IF_STATUS = 0x22,
-                  REG_CHANNEL = 0x0F;
+constexpr uint8_t REG_FIFO_END = 0x03, REG_VCO_CURRENT = 0x25, REG_CAL_VCO_STATUS = 0x25,
+                  REG_CAL_IF_STATUS = 0x22, REG_CHANNEL = 0x0F;
 constexpr uint8_t STROBE_STANDBY = 0xA0;
 
 constexpr std::array<uint8_t, 0x33> flysky_regs = {
@@ -227,13 +227,17 @@ bool setup_once(std::span<const uint8_t> regs, bool tx_at_standby, uint8_t vco_c
 
 } // namespace
 
-const std::span<const uint8_t> FLYSKY_REGS = flysky_regs;
-
 void FLYSKY_SetupChip(std::span<const uint8_t> regs, bool tx_at_standby, uint8_t vco_current) {
     do {
         A7105_Reset();
         CLOCK_ResetWatchdog();
     } while (!setup_once(regs, tx_at_standby, vco_current));
+}
+
+void FLYSKY_SetupChipFor(uint8_t packet_len) {
+    std::array<uint8_t, flysky_regs.size()> regs = flysky_regs;
+    regs[REG_FIFO_END] = (uint8_t)(packet_len - 1);
+    FLYSKY_SetupChip(regs, false, 0x08);
 }
 
 intptr_t FLYSKY_Cmds(enum ProtoCmds cmd) {

@@ -12,5 +12,6 @@ constexpr uint32_t FLYSKY_CHIP_ID = 0x5475C52A;
 // transmit mode when tx_at_standby), the three calibrations, register
 // 0x25 = vco_current, transmit mode and the model's power.
 void FLYSKY_SetupChip(std::span<const uint8_t> regs, bool tx_at_standby, uint8_t vco_current);
-// Flysky's register table (0x00-0x32) for its 21-byte packets.
-extern const std::span<const uint8_t> FLYSKY_REGS;
+// The same with Flysky's register table, its FIFO's end moved for packets
+// of packet_len bytes.
+void FLYSKY_SetupChipFor(uint8_t packet_len);

@@ -1,7 +1,6 @@
 // Joysway on the A7105: one-way, 16-byte packets of four channels every
 // 6 ms; it binds at every start, two packets with the bind id every 254.
 #include <algorithm>
-#include <array>
 
 #include "mixer/mixer.h"
 #include "platform/clock.h"
@@ -16,7 +15,6 @@ namespace {
 constexpr unsigned OPT_TUNE = 0;
 constexpr unsigned PACKET_LEN = 16, CHANNELS = 4, CYCLE = 254, HOPS = 21;
 constexpr uint8_t FIRST_CHANNEL = 10, BIND_CHANNEL = 48, HOP_BASE = 48;
-constexpr uint8_t REG_FIFO_END = 0x03;
 constexpr uint8_t channel_bytes[CHANNELS] = {6, 7, 10, 11};
 
 uint32_t id;
@@ -68,11 +66,7 @@ uint16_t joysway_cb() {
 
 void initialize() {
     CLOCK_StopTimer();
-    // Flysky's table, with the FIFO's end at 16 bytes.
-    std::array<uint8_t, 0x33> regs{};
-    std::copy(FLYSKY_REGS.begin(), FLYSKY_REGS.end(), regs.begin());
-    regs[REG_FIFO_END] = PACKET_LEN - 1;
-    FLYSKY_SetupChip(regs, false, 0x08);
+    FLYSKY_SetupChipFor(PACKET_LEN);
     freq_offset = Model.proto_opts[OPT_TUNE];
     A7105_AdjustLOBaseFreq(freq_offset);
     uint32_t s = PROTOCOL_ID_SEED;

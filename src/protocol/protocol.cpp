@@ -22,6 +22,7 @@ intptr_t FLYSKY_Cmds(enum ProtoCmds cmd);
 intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
+intptr_t BUGS3_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -48,7 +49,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"AFHDS-2A", MOD_A7105, AETRG, AFHDS2A_Cmds, afhds2a_opts},
     {"Hubsan4", MOD_A7105, AETRG, HUBSAN_Cmds, hubsan4_opts},
     {"Joysway", MOD_A7105, AETRG, JOYSWAY_Cmds, joysway_opts},
-    {"Bugs3", MOD_A7105, AETRG, UNBUILT_Cmds, bugs3_opts},
+    {"Bugs3", MOD_A7105, AETRG, BUGS3_Cmds, bugs3_opts},
     {"Frsky", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky2way_opts},
     {"Frsky-V8", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky1way_opts},
     {"FrskyX", MOD_CC2500, AETRG, UNBUILT_Cmds, frskyx_opts},

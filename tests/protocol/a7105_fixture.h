@@ -46,6 +46,15 @@ protected:
             if (f[i].size() == 2 && f[i][0] == reg) found.push_back(f[i]);
         return found;
     }
+    // The ids written to the chip (frames 0x06 and four bytes), in order,
+    // from frame `from` on.
+    std::vector<Bytes> ids_written(size_t from = 0) const {
+        std::vector<Bytes> found;
+        const Frames &f = bus.frames[SIM_A7105];
+        for (size_t i = from; i < f.size(); i++)
+            if (f[i].size() == 5 && f[i][0] == 0x06) found.push_back(f[i]);
+        return found;
+    }
     BusRecorder bus;
 };
 

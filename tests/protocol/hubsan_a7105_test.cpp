@@ -34,14 +34,6 @@ protected:
             k.push_back(bus.packets[i].bytes[0]);
         return k;
     }
-    // The ids written to the chip (frames 0x06 + 4 bytes) from frame `from` on.
-    std::vector<Bytes> ids_written(size_t from = 0) const {
-        std::vector<Bytes> found;
-        const Frames &f = bus.frames[SIM_A7105];
-        for (size_t i = from; i < f.size(); i++)
-            if (f[i].size() == 5 && f[i][0] == 0x06) found.push_back(f[i]);
-        return found;
-    }
 };
 
 TEST_F(Hubsan, WithoutAnswerTheFirstBindPacketIsSentAgain) {

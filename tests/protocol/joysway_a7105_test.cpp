@@ -4,19 +4,7 @@
 
 namespace {
 
-class Joysway : public A7105Protocol {
-protected:
-    // The ids written to the chip, in order, from frame `from` on.
-    std::vector<uint32_t> ids_written(size_t from) const {
-        std::vector<uint32_t> ids;
-        const Frames &f = bus.frames[SIM_A7105];
-        for (size_t i = from; i < f.size(); i++)
-            if (f[i].size() == 5 && f[i][0] == 0x06)
-                ids.push_back((uint32_t)f[i][1] << 24 | (uint32_t)f[i][2] << 16 |
-                              (uint32_t)f[i][3] << 8 | f[i][4]);
-        return ids;
-    }
-};
+class Joysway : public A7105Protocol {};
 
 TEST_F(Joysway, EveryStartBindsAndTheCycleRestartsAfter254Packets) {
     Model.num_channels = 4;
@@ -34,8 +22,9 @@ TEST_F(Joysway, EveryStartBindsAndTheCycleRestartsAfter254Packets) {
     uint32_t id = (uint32_t)first.at(1) << 24 | (uint32_t)first.at(2) << 16 |
                   (uint32_t)first.at(3) << 8 | first.at(4);
     EXPECT_EQ(id & 0xF8000000, 0xF8000000);
-    std::vector<uint32_t> ids = ids_written(frames_from);
-    EXPECT_EQ(ids, (std::vector<uint32_t>{0x5475C52A, id, 0x5475C52A, id}));
+    Bytes own = {0x06, first.at(1), first.at(2), first.at(3), first.at(4)};
+    Bytes bind = {0x06, 0x54, 0x75, 0xC5, 0x2A};
+    EXPECT_EQ(ids_written(frames_from), (std::vector<Bytes>{bind, own, bind, own}));
     EXPECT_EQ(first[0], 0xDD);
     EXPECT_EQ(first[14], 0x30);
     EXPECT_EQ(sent(1).at(0), 0xFF);

@@ -7,12 +7,21 @@ extern const AirDecoder FLYSKY_DECODER;
 extern const AirDecoder AFHDS2A_DECODER;
 extern const AirDecoder HUBSAN_DECODER;
 extern const AirDecoder JOYSWAY_DECODER;
+extern const AirDecoder BUGS3_DECODER;
 
 namespace {
 
+// One line each, so that decoders added side by side merge cleanly.
+// clang-format off
 const AirDecoder *const decoders[] = {
-    &DAVE_DECODER, &FLYSKY_DECODER, &AFHDS2A_DECODER, &HUBSAN_DECODER, &JOYSWAY_DECODER,
+    &DAVE_DECODER,
+    &FLYSKY_DECODER,
+    &AFHDS2A_DECODER,
+    &HUBSAN_DECODER,
+    &JOYSWAY_DECODER,
+    &BUGS3_DECODER,
 };
+// clang-format on
 
 } // namespace
 
