@@ -3,7 +3,6 @@
 // the transmitter's splash delay after power-on, then the main page.
 #include <cstdint>
 
-#include "controls/buttons.h"
 #include "gui/image.h"
 #include "gui/label.h"
 
@@ -16,7 +15,6 @@ struct SplashState {
     bool timing;
     uint32_t since;   // the first event
     uint32_t touches; // CHAN_TouchesSeen when the page opened
-    ButtonAction keys;
 };
 
 void PAGE_SplashInit(int);
