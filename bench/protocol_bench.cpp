@@ -1,6 +1,8 @@
 // Protocol costs: callbacks of DAVE, PPM and the CYRF6936 protocols on this
-// target's echo bus, and the main-thread stall of the long chip
-// initialisations and of binding under the real-time tick, as a ratio to the
+// target's echo bus, DAVE's packets in the headless front end (its radio
+// chips watching the bus, no air log asked for), and the main-thread stall
+// of the long chip initialisations and of binding under the real-time
+// tick, as a ratio to the
 // 5 ms mixer rhythm.
 //
 //   protocol_bench                    Google Benchmark: ns per callback
@@ -10,6 +12,9 @@
 //                                     j6pro, wfly) and nothing else, for
 //                                     counting instructions:
 //                                     scripts/bench_protocol_callgrind
+//   protocol_bench --headless-packets N
+//                                     DAVE's callbacks until it has sent N
+//                                     packets, under the headless driver
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,14 +25,15 @@
 #include <cstring>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "config/hardware.h"
 #include "config/tx.h"
 #include "mixer/mixer.h"
 #include "platform/clock.h"
+#include "platform/headless/headless.h"
 #include "platform/host_tick/host_tick.h"
-#include "platform/misc.h"
 #include "platform/radio.h"
 #include "platform/target.h"
 #include "protocol/protocol.h"
@@ -51,9 +57,10 @@ void fit_modules() {
     for (unsigned m = 0; m < 4; m++) MCU_SetPin(&Transmitter.module_enable[m], pins[m]);
 }
 
-// The protocol started under virtual time; its callback.
-ProtocolCallback start(unsigned protocol) {
-    TEST_InstallVirtualTarget();
+// The protocol started under virtual time (on the echo bus unless a front
+// end attached its own); its callback.
+ProtocolCallback start(unsigned protocol, bool echo_bus = true) {
+    if (echo_bus) TEST_InstallVirtualTarget();
     fit_modules();
     MIXER_ClearModel();
     Model.protocol = protocol;
@@ -61,7 +68,7 @@ ProtocolCallback start(unsigned protocol) {
     Model.fixed_id = 0x123456;
     Model.proto_opts[0] = protocol == 5 || protocol == 6; // DSM with its telemetry windows
     for (unsigned i = 0; i < 12; i++) Channels[i] = (int32_t)(i * 1500) - 8000;
-    RADIO_Attach(nullptr);
+    if (echo_bus) RADIO_Attach(nullptr);
     PROTOCOL_Init(1);
     return CLOCK_ProtocolCallback();
 }
@@ -87,6 +94,25 @@ int run_calls(const char *name, long n) {
     }
     fprintf(stderr, "protocol_bench: no protocol %s\n", name);
     return 2;
+}
+
+// DAVE sends one packet in each 2400 us cycle of its callbacks, whichever
+// way the cycle goes (with or without a telemetry receive window).
+constexpr uint32_t DAVE_PACKET_CYCLE = 2400;
+
+int run_headless_packets(long n) {
+    char script[] = "/tmp/protocol_bench_XXXXXX";
+    int fd = mkstemp(script);
+    if (fd < 0 || write(fd, "wait 1000000000\n", 16) != 16) return 1;
+    close(fd);
+    HeadlessOptions options{};
+    options.script = script;
+    bool installed = HEADLESS_Install(options);
+    unlink(script);
+    if (!installed) return 1;
+    ProtocolCallback cb = start(DAVE, false);
+    for (uint64_t cycle = 0; cycle < (uint64_t)n * DAVE_PACKET_CYCLE;) cycle += cb();
+    return 0;
 }
 
 // ---- Stalls under the real-time tick ----
@@ -215,6 +241,8 @@ int run_stalls() {
 int main(int argc, char **argv) {
     if (argc == 4 && strcmp(argv[1], "--calls") == 0) return run_calls(argv[2], atol(argv[3]));
     if (argc == 2 && strcmp(argv[1], "--stalls") == 0) return run_stalls();
+    if (argc == 3 && strcmp(argv[1], "--headless-packets") == 0)
+        return run_headless_packets(atol(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -5,7 +5,7 @@
 
 #include "mixer/mixer.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 #include "platform/radio.h"
 #include "protocol/chips/cyrf6936.h"
 #include "protocol/cyrf_sopcodes.h"

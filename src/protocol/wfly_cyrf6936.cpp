@@ -7,7 +7,7 @@
 #include "config/hardware.h"
 #include "mixer/mixer.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 #include "protocol/chips/cyrf6936.h"
 #include "protocol/options.h"
 #include "protocol/protocol.h"
