@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "config/language.h"
-#include "pages/pages.h"
-#include "platform/misc.h"
+#include "platform/files.h"
+#include "platform/notice.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void CONFIG_ReportFileProblem(const char *path, const char *what, int error) {
         snprintf(text, sizeof(text), "%s\n%s:\n%s", path, _tr(what), strerror(error));
     else
         snprintf(text, sizeof(text), "%s\n%s", path, _tr(what));
-    PAGE_ShowWarning(_tr("File Error"), text);
+    NOTICE_Warning(_tr("File Error"), text);
 }
 
 void CONFIG_ReportKeptFile(const char *path, const IniOutcome &outcome) {

@@ -7,8 +7,9 @@
 
 #include "config/ini.h"
 #include "config/tx.h"
-#include "platform/misc.h"
+#include "platform/files.h"
 #include "platform/printf.h"
+#include "platform/strings.h"
 
 namespace {
 

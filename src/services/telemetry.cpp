@@ -8,11 +8,11 @@
 #include "config/language.h"
 #include "config/tx.h"
 #include "mixer/model.h"
-#include "pages/pages.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/notice.h"
 #include "platform/printf.h"
 #include "platform/sound.h"
+#include "platform/strings.h"
 #include "protocol/protocol.h"
 
 TelemetryRecord Telemetry;
@@ -415,10 +415,10 @@ void check_alarm(unsigned i, uint32_t now) {
 
 void sound_alarm(unsigned i, uint32_t now) {
     music_time = now + ALARM_TUNE_MS;
-    // The monitor page opens for the last three alarms, but never over a
-    // sub-screen or dialog the user is working in: the tune still plays.
-    if (i >= 3 && Model.telem_alarm_src[i] <= (unsigned)TELEMETRY_Type() + 9 && !PAGE_IsModal())
-        PAGE_ShowTelemetryAlarm();
+    // The monitor page opens for the last three alarms (the pages keep it
+    // from opening over a sub-screen or dialog: the tune still plays).
+    if (i >= 3 && Model.telem_alarm_src[i] <= (unsigned)TELEMETRY_Type() + 9)
+        NOTICE_Request(NoticeKind::TelemetryAlarm);
     TELEMETRY_PlayTune((Music)(MUSIC_TELEMALARM1 + i));
 }
 

@@ -37,6 +37,7 @@ protected:
         memset(&Telemetry, 0, sizeof(Telemetry));
         memset(&Transmitter, 0, sizeof(Transmitter));
         MIXER_ClearModel();
+        TELEMETRY_Restart();
     }
 };
 
@@ -350,7 +351,6 @@ protected:
         TelemetryTest::SetUp();
         TEST_InstallVirtualTarget(0u - 30000u); // crosses the clock's wrap
         TELEMETRY_SetType(TELEM_DAVE);
-        TELEMETRY_Restart();
         tunes.clear();
         TELEMETRY_PlayTune = record_tune;
         start_ms = CLOCK_getms();

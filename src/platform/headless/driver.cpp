@@ -56,6 +56,7 @@ enum class Op {
     RadioModel,
     Receive,   // a = chip, data = the packet
     Telemetry, // text = value name, value
+    Trainer,   // pulses: the trainer port's frame, none when it is lost
     Power,
     Close, // a = save
 };
@@ -66,6 +67,7 @@ struct Command {
     int64_t value = 0;
     std::string text;
     std::vector<uint8_t> data;
+    std::vector<uint16_t> pulses;
     int line = 0;
 
     Command() = default;
@@ -75,6 +77,18 @@ struct Command {
 struct TextEntry {
     int x, y;
     std::string text;
+};
+
+// A packet sent, kept as bytes: most runs never ask to see it.
+struct AirPacket {
+    int64_t us; // emulated time of the send
+    SimPacket packet;
+};
+
+// The last MAX_AIR_LINES packets, oldest first from `first`.
+struct AirRing {
+    AirPacket packets[MAX_AIR_LINES];
+    unsigned first, count;
 };
 
 struct Driver {
@@ -89,7 +103,7 @@ struct Driver {
     bool wav_open = false;
     const char *wav_name = nullptr;
     std::deque<TextEntry> texts;
-    std::deque<std::string> air; // for `print air`
+    AirRing air; // for `print air`
     FILE *air_file = nullptr;
     const char *air_path = nullptr;
     bool air_failed = false;
@@ -296,6 +310,18 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
         if (*end || end == w[2].c_str() || c.value < INT32_MIN || c.value > UINT32_MAX)
             fail("bad telemetry value");
         add(c);
+    } else if (op == "trainer" && n == 2 && w[1] == "off") {
+        add({Op::Trainer});
+    } else if (op == "trainer" && n >= 2) {
+        Command c{Op::Trainer};
+        if (n - 1 > EMU_MAX_TRAINER_PULSES) fail("a trainer frame has 1 to 8 pulses");
+        for (size_t i = 1; i < n; i++) {
+            int us;
+            if (!parse_int(w[i], &us) || us < EMU_MIN_TRAINER_PULSE || us > EMU_MAX_TRAINER_PULSE)
+                fail("trainer pulses are 100 to 3000 microseconds");
+            c.pulses.push_back((uint16_t)us);
+        }
+        add(c);
     } else if (op == "power" && n == 1) {
         add({Op::Power});
     } else if (op == "close" && n == 2 && (w[1] == "save" || w[1] == "exit")) {
@@ -365,9 +391,23 @@ void print_texts() {
     drv.texts.clear();
 }
 
+// One line per packet sent, as `print air` and the air log show it.
+constexpr size_t AIR_LINE_MAX = 32 + 3 * SIM_MAX_PACKET;
+void format_air(const AirPacket &a, char (&line)[AIR_LINE_MAX]) {
+    const SimPacket &p = a.packet;
+    int len = snprintf(line, sizeof(line), "air %lld %s %u", (long long)a.us,
+                       SIM_CHIP_NAMES[p.chip], p.channel);
+    for (unsigned i = 0; i < p.len; i++)
+        len += snprintf(line + len, sizeof(line) - (size_t)len, " %02x", p.bytes[i]);
+}
+
 void print_air() {
-    for (const std::string &line : drv.air) printf("%s\n", line.c_str());
-    drv.air.clear();
+    char line[AIR_LINE_MAX];
+    for (unsigned i = 0; i < drv.air.count; i++) {
+        format_air(drv.air.packets[(drv.air.first + i) % MAX_AIR_LINES], line);
+        printf("%s\n", line);
+    }
+    drv.air.first = drv.air.count = 0;
 }
 
 void print_ppm() {
@@ -433,6 +473,9 @@ bool execute(const Command &cmd) {
         }
         return false;
     }
+    case Op::Trainer:
+        EMU_TrainerFrame(cmd.pulses.data(), (unsigned)cmd.pulses.size());
+        return false;
     case Op::Power:
         drv.powering = true;
         EMU_PressPower();
@@ -492,17 +535,21 @@ uint32_t wav_limit() {
     return bytes / 2 < WAV_MAX_FRAMES ? (uint32_t)(bytes / 2) : WAV_MAX_FRAMES;
 }
 
-// One line per packet sent, as `print air` and the air log show it.
+// Stored as bytes; formatted as text only for the air log here and for
+// `print air` when it is asked for.
 void packet_sent(const SimPacket &p) {
-    int64_t us = (int64_t)VTIME_Elapsed() * 1000 - CLOCK_ProtocolLateUs();
-    char line[32 + 3 * SIM_MAX_PACKET];
-    int len = snprintf(line, sizeof(line), "air %lld %s %u", (long long)us, SIM_CHIP_NAMES[p.chip],
-                       p.channel);
-    for (unsigned i = 0; i < p.len; i++)
-        len += snprintf(line + len, sizeof(line) - (size_t)len, " %02x", p.bytes[i]);
-    if (drv.air.size() >= MAX_AIR_LINES) drv.air.pop_front();
-    drv.air.emplace_back(line);
-    if (drv.air_file && fprintf(drv.air_file, "%s\n", line) < 0) drv.air_failed = true;
+    AirRing &ring = drv.air;
+    if (ring.count == MAX_AIR_LINES) {
+        ring.first = (ring.first + 1) % MAX_AIR_LINES;
+        ring.count--;
+    }
+    AirPacket &a = ring.packets[(ring.first + ring.count++) % MAX_AIR_LINES];
+    a.us = (int64_t)VTIME_Elapsed() * 1000 - CLOCK_ProtocolLateUs();
+    a.packet = p;
+    if (!drv.air_file) return;
+    char line[AIR_LINE_MAX];
+    format_air(a, line);
+    if (fprintf(drv.air_file, "%s\n", line) < 0) drv.air_failed = true;
 }
 const SimObserver air_observer = {nullptr, packet_sent};
 

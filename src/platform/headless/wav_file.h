@@ -4,7 +4,7 @@
 // device is written as a stream, its header giving the largest length.
 #include <cstdint>
 
-#include "platform/misc.h"
+#include "platform/files.h"
 
 // The format's sizes are 32 bits: the RIFF size (36 + the data) caps the data.
 constexpr uint32_t WAV_MAX_FRAMES = (UINT32_MAX - 36) / 2;

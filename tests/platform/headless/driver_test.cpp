@@ -105,7 +105,9 @@ TEST_F(Headless, MalformedLineIsNamedAndNothingRuns) {
 
 TEST_F(Headless, MalformedArguments) {
     for (const char *line : {"wait", "wait -5", "wait 1x", "touch 480 0", "touch 1", "hostkey F1",
-                             "print everything", "close maybe", "press Nothing"}) {
+                             "print everything", "close maybe", "press Nothing", "trainer",
+                             "trainer 99", "trainer 3001", "trainer 1500 x",
+                             "trainer 1 2 3 4 5 6 7 8 9", "trainer off 1500"}) {
         RunResult r = run(std::string(line) + "\n");
         EXPECT_EQ(r.exit_code, 2) << line;
         EXPECT_NE(r.err.find("line 1"), std::string::npos) << line;
@@ -214,6 +216,16 @@ TEST_F(Headless, AnUnusableModelFileSurvivesPowerOff) {
         }
         std::filesystem::remove_all(file);
     }
+}
+
+// Found before the pages start, a file problem still reaches the screen.
+TEST_F(Headless, AFileProblemAtStartUpIsShownOnTheScreen) {
+    TEST_CopyShippedConfig(dir.path());
+    std::ofstream(dir.file("filesystem/zuve12/models/model1.ini"), std::ios::binary) << "\x01\x02";
+    RunResult r = run("wait 1000\nprint texts\npower\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"File Error\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"models/model1.ini\\nholds nothing usable"), std::string::npos) << r.out;
 }
 
 TEST_F(Headless, CommentsAndBlankLinesAreSkipped) {
