@@ -23,6 +23,11 @@ intptr_t DSM2_Cmds(enum ProtoCmds cmd);
 intptr_t WK2x01_Cmds(enum ProtoCmds cmd);
 intptr_t J6PRO_Cmds(enum ProtoCmds cmd);
 intptr_t WFLY_Cmds(enum ProtoCmds cmd);
+intptr_t FLYSKY_Cmds(enum ProtoCmds cmd);
+intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
+intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
+intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
+intptr_t BUGS3_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -45,11 +50,11 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"DSMX", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
     {"J6Pro", MOD_CYRF6936, AETRG, J6PRO_Cmds, nullptr},
     {"WFLY", MOD_CYRF6936, AETRG, WFLY_Cmds, wfly_opts},
-    {"Flysky", MOD_A7105, AETRG, UNBUILT_Cmds, flysky_opts},
-    {"AFHDS-2A", MOD_A7105, AETRG, UNBUILT_Cmds, afhds2a_opts},
-    {"Hubsan4", MOD_A7105, AETRG, UNBUILT_Cmds, hubsan4_opts},
-    {"Joysway", MOD_A7105, AETRG, UNBUILT_Cmds, joysway_opts},
-    {"Bugs3", MOD_A7105, AETRG, UNBUILT_Cmds, bugs3_opts},
+    {"Flysky", MOD_A7105, AETRG, FLYSKY_Cmds, flysky_opts},
+    {"AFHDS-2A", MOD_A7105, AETRG, AFHDS2A_Cmds, afhds2a_opts},
+    {"Hubsan4", MOD_A7105, AETRG, HUBSAN_Cmds, hubsan4_opts},
+    {"Joysway", MOD_A7105, AETRG, JOYSWAY_Cmds, joysway_opts},
+    {"Bugs3", MOD_A7105, AETRG, BUGS3_Cmds, bugs3_opts},
     {"Frsky", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky2way_opts},
     {"Frsky-V8", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky1way_opts},
     {"FrskyX", MOD_CC2500, AETRG, UNBUILT_Cmds, frskyx_opts},

@@ -101,3 +101,7 @@ int PROTOCOL_SetSwitch(unsigned module);
 // Chip-select hooks the chip drivers call around every command frame.
 void PROTO_CS_LO(unsigned module);
 void PROTO_CS_HI(unsigned module);
+
+// The start value of the identity hash (rand32_r) that the protocols
+// deriving their ids from the serial number and the fixed id share.
+constexpr uint32_t PROTOCOL_ID_SEED = 0x7E3A91C5;

@@ -10,6 +10,11 @@ extern const AirDecoder WK2601_DECODER;
 extern const AirDecoder WK2401_DECODER;
 extern const AirDecoder J6PRO_DECODER;
 extern const AirDecoder WFLY_DECODER;
+extern const AirDecoder FLYSKY_DECODER;
+extern const AirDecoder AFHDS2A_DECODER;
+extern const AirDecoder HUBSAN_DECODER;
+extern const AirDecoder JOYSWAY_DECODER;
+extern const AirDecoder BUGS3_DECODER;
 
 namespace {
 
@@ -24,6 +29,11 @@ const AirDecoder *const decoders[] = {
     &WK2401_DECODER,
     &J6PRO_DECODER,
     &WFLY_DECODER,
+    &FLYSKY_DECODER,
+    &AFHDS2A_DECODER,
+    &HUBSAN_DECODER,
+    &JOYSWAY_DECODER,
+    &BUGS3_DECODER,
 };
 // clang-format on
 
