@@ -328,7 +328,10 @@ void add_element(GuiObject *, const void *) {
 }
 
 void load_template(GuiObject *, const void *) {
-    mc.screen = LAYOUT_NO_SCREEN; // the list replaces the editor's objects
+    // The list takes the editor's objects and state: the editor's keys go
+    // until the list returns through PAGE_MainLayoutInit.
+    mc.screen = LAYOUT_NO_SCREEN;
+    PAGE_MainLayoutExit();
     MODELPage_ShowLoadSave(LIST_LAYOUT, PAGE_MainLayoutInit);
 }
 
