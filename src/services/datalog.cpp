@@ -11,7 +11,7 @@
 #include "mixer/mixer.h"
 #include "mixer/model.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/files.h"
 #include "platform/printf.h"
 #include "services/rtc.h"
 #include "services/telemetry.h"
@@ -174,7 +174,7 @@ void DATALOG_Init() {
     need_header_update = true;
     memset(logged_bits, 0, sizeof(logged_bits));
     off_reported = false;
-    fh = fopen(LOG_FILE, "r+b");
+    fh = FS_Open(LOG_FILE, "r+b");
     if (!fh) {
         if (errno != ENOENT) report_off("cannot open");
         return;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "page_fixture.h"
-#include "pages/main_layout.h"
+#include "config/layout.h"
 #include "pages/page_objects.h"
 #include "services/telemetry.h"
 

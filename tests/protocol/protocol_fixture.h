@@ -11,7 +11,7 @@
 #include "pages/dialogs.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/notice.h"
 #include "platform/radio.h"
 #include "protocol/protocol.h"
 #include "services/telemetry.h"
@@ -34,6 +34,7 @@ protected:
         GUI_RemoveAllObjects(); // a dialog left up by the last test
         PAGE_ResetDialogs();
         proto_state = 0;
+        NOTICE_Reset();
         priority_ready = 0;
         timer_enable = 0;
     }
