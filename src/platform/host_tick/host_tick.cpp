@@ -117,6 +117,7 @@ uint32_t HOSTTICK_NowMs() {
 bool HOSTTICK_Start() {
     if (!main_lock.owns_lock()) main_lock.lock();
     stopping = false;
+    ticks_run = 0;
     if (!timing_ready) {
         if (sem_init(&timing_changed, 0, 0) != 0) return false;
         timing_ready = true;
