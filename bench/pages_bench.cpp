@@ -1,10 +1,12 @@
 // What the pages cost on the main loop, in the shipped theme: a page change
-// with the full redraw that follows it, a scrollable of 50 rows scrolled by
-// one row (the rows rebuilt and redrawn), a list box of 100 items scrolled
-// by one line, the keyboard drawn whole, and one move of its highlight.
-// Each figure is one call; the main loop has 100 ms between slow passes.
-// The scrollable's figure also comes as a ratio to a page change with its
-// full redraw measured in the same run ("page_change" counter; goal: 1).
+// with the full redraw that follows it (and to and from Model setup), the
+// model list scrolled by one line (its preview picture follows), a
+// scrollable of 50 rows scrolled by one row (the rows rebuilt and redrawn),
+// a list box of 100 items scrolled by one line, the keyboard drawn whole,
+// and one move of its highlight. Each figure is one call; the main loop has
+// 100 ms between slow passes. The scrollable's figure also comes as a ratio
+// to a page change with its full redraw measured in the same run
+// ("page_change" counter; goal: 1).
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -19,8 +21,10 @@
 #include "gui/listbox.h"
 #include "gui/scrollable.h"
 #include "gui/textsel.h"
+#include "pages/model_page.h"
+#include "pages/page_objects.h"
 #include "pages/pages.h"
-#include "platform/misc.h"
+#include "platform/strings.h"
 #include "support/files.h"
 #include "support/virtual_target.h"
 
@@ -84,6 +88,36 @@ void BM_PageChangeAndFullRedraw(benchmark::State &state) {
     for (auto _ : state) change_page();
 }
 BENCHMARK(BM_PageChangeAndFullRedraw);
+
+// Model setup from another page and back, each with its full redraw.
+void BM_ModelSetupChangeAndFullRedraw(benchmark::State &state) {
+    enter_config();
+    unsigned page = PAGE_MODELSETUP;
+    for (auto _ : state) {
+        page = page == PAGE_MODELSETUP ? PAGE_MIXER : PAGE_MODELSETUP;
+        PAGE_ChangeByID(page);
+        refresh();
+    }
+}
+BENCHMARK(BM_ModelSetupChangeAndFullRedraw);
+
+// The model list of the shipped configuration, one line at a time.
+void BM_ModelListOneLine(benchmark::State &state) {
+    enter_config();
+    MODELPage_ShowLoadSave(LIST_LOAD_MODEL, PAGE_ModelInit);
+    refresh();
+    GuiListbox &list = gui_objs.u.model.list.list;
+    int item = 0, step = 1;
+    for (auto _ : state) {
+        if (item + step < 0 || item + step >= list.item_count) step = -step;
+        item += step;
+        GUI_ListBoxSelect(&list, (uint16_t)item);
+        refresh();
+    }
+    PAGE_RemoveAllObjects();
+    PAGE_SetModal(0);
+}
+BENCHMARK(BM_ModelListOneLine);
 
 using Clock = std::chrono::steady_clock;
 

@@ -1,13 +1,16 @@
-// Protocol costs: one DAVE callback and one PPM callback on this target's
-// echo bus, DAVE's packets in the headless front end (its radio chips
-// watching the bus, no air log asked for), and the main-thread stall of the
-// long chip initialisations under the real-time tick, as a ratio to the
+// Protocol costs: callbacks of DAVE, PPM and the CYRF6936 protocols on this
+// target's echo bus, DAVE's packets in the headless front end (its radio
+// chips watching the bus, no air log asked for), and the main-thread stall
+// of the long chip initialisations and of binding under the real-time
+// tick, as a ratio to the
 // 5 ms mixer rhythm.
 //
 //   protocol_bench                    Google Benchmark: ns per callback
 //   protocol_bench --stalls           the stall of each initialisation
-//   protocol_bench --calls PROTO N    N callbacks of dave or ppm and nothing
-//                                     else, for counting instructions:
+//   protocol_bench --calls PROTO N    N callbacks of one protocol (dave, ppm,
+//                                     dsm2, dsmx, wk2801, wk2601, wk2401,
+//                                     j6pro, wfly) and nothing else, for
+//                                     counting instructions:
 //                                     scripts/bench_protocol_callgrind
 //   protocol_bench --headless-packets N
 //                                     DAVE's callbacks until it has sent N
@@ -31,7 +34,6 @@
 #include "platform/clock.h"
 #include "platform/headless/headless.h"
 #include "platform/host_tick/host_tick.h"
-#include "platform/misc.h"
 #include "platform/radio.h"
 #include "platform/target.h"
 #include "protocol/protocol.h"
@@ -40,6 +42,14 @@
 namespace {
 
 constexpr unsigned DAVE = 1, PPM = 57;
+
+struct Named {
+    const char *name;
+    unsigned protocol;
+};
+constexpr Named protocols[] = {{"dave", DAVE}, {"ppm", PPM},  {"dsm2", 5},
+                               {"dsmx", 6},    {"wk2801", 2}, {"wk2601", 3},
+                               {"wk2401", 4},  {"j6pro", 7},  {"wfly", 8}};
 
 void fit_modules() {
     Transmitter = {};
@@ -56,6 +66,7 @@ ProtocolCallback start(unsigned protocol, bool echo_bus = true) {
     Model.protocol = protocol;
     Model.num_channels = 12;
     Model.fixed_id = 0x123456;
+    Model.proto_opts[0] = protocol == 5 || protocol == 6; // DSM with its telemetry windows
     for (unsigned i = 0; i < 12; i++) Channels[i] = (int32_t)(i * 1500) - 8000;
     if (echo_bus) RADIO_Attach(nullptr);
     PROTOCOL_Init(1);
@@ -75,9 +86,14 @@ void BM_PpmCallback(benchmark::State &state) {
 BENCHMARK(BM_PpmCallback);
 
 int run_calls(const char *name, long n) {
-    ProtocolCallback cb = start(strcmp(name, "ppm") == 0 ? PPM : DAVE);
-    for (long i = 0; i < n; i++) cb();
-    return 0;
+    for (const Named &p : protocols) {
+        if (strcmp(name, p.name) != 0) continue;
+        ProtocolCallback cb = start(p.protocol);
+        for (long i = 0; i < n; i++) cb();
+        return 0;
+    }
+    fprintf(stderr, "protocol_bench: no protocol %s\n", name);
+    return 2;
 }
 
 // DAVE sends one packet in each 2400 us cycle of its callbacks, whichever
@@ -154,10 +170,29 @@ void dave_init() {
     PROTOCOL_Init(1);
 }
 
+// The CYRF6936 protocol the next start and bind work on.
+unsigned cyrf_protocol;
+
+void protocol_start() {
+    PROTOCOL_DeInit();
+    Model.protocol = cyrf_protocol;
+    PROTOCOL_Init(1);
+}
+
 void module_probe() {
     PROTOCOL_DeInit();
     Model.protocol = PPM;
     PROTOCOL_InitModules();
+}
+
+void report(const char *work, const char *wait, void (*run)()) {
+    // The median of five runs: a loaded host adds its own lateness.
+    double gaps[5];
+    for (double &g : gaps) g = longest_gap_ms(run);
+    std::sort(gaps, gaps + 5);
+    double gap = gaps[2];
+    printf("  %-30s %-28s %6.2f ms = %.2f x the 5 ms rhythm\n", work, wait, gap,
+           gap / (double)MEDIUM_PRIORITY_MSEC);
 }
 
 int run_stalls() {
@@ -181,14 +216,19 @@ int run_stalls() {
         CLOCK_Init();
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         CLOCK_SetMsecCallback(MEDIUM_PRIORITY, MEDIUM_PRIORITY_MSEC);
-        for (const Work &k : works) {
-            // The median of five runs: a loaded host adds its own lateness.
-            double gaps[5];
-            for (double &g : gaps) g = longest_gap_ms(k.run);
-            std::sort(gaps, gaps + 5);
-            double gap = gaps[2];
-            printf("  %-30s %-28s %6.2f ms = %.2f x the 5 ms rhythm\n", k.name, w.name, gap,
-                   gap / (double)MEDIUM_PRIORITY_MSEC);
+        for (const Work &k : works) report(k.name, w.name, k.run);
+        for (const Named &p : protocols) {
+            if (p.protocol == DAVE || p.protocol == PPM) continue;
+            cyrf_protocol = p.protocol;
+            char name[32];
+            snprintf(name, sizeof(name), "%s start", p.name);
+            report(name, w.name, protocol_start);
+            snprintf(name, sizeof(name), "%s start and bind", p.name);
+            // The bind request restarts most of them on the main thread.
+            report(name, w.name, [] {
+                protocol_start();
+                PROTOCOL_Bind();
+            });
         }
         PROTOCOL_DeInit();
         HOSTTICK_Stop();

@@ -10,6 +10,7 @@
 #include "graphics/file_stamp.h"
 #include "graphics/usb_logo.h"
 #include "platform/lcd.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -356,7 +357,7 @@ uint32_t le32(const uint8_t *p) {
 // Images are read unbuffered: the window's rows go straight into one
 // static buffer, several rows a read.
 FILE *open_image(const char *path) {
-    FILE *fh = fopen(path, "rb");
+    FILE *fh = FS_Open(path, "rb");
     if (fh) setvbuf(fh, nullptr, _IONBF, 0);
     return fh;
 }

@@ -8,8 +8,9 @@
 
 #include "graphics/file_stamp.h"
 #include "graphics/lcd_gfx.h"
+#include "platform/files.h"
 #include "platform/lcd.h"
-#include "platform/misc.h"
+#include "platform/strings.h"
 #include "platform/target.h"
 
 char FontNames[NUM_FONT_NAMES][FONT_NAME_LEN + 1];
@@ -225,7 +226,7 @@ bool open_font(unsigned font) {
     h.file.held = false;
     FileStamp stamp;
     bool stamped = FILESTAMP_Read(path, &stamp);
-    cur_str.fh = fopen(path, "rb");
+    cur_str.fh = FS_Open(path, "rb");
     if (!cur_str.fh) return false;
     setvbuf(cur_str.fh, nullptr, _IONBF, 0);
     if (!read_font(cur_str.fh)) {

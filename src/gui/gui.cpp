@@ -335,11 +335,6 @@ bool GUI_ObjectNeedsRedraw(const GuiObject *obj) {
     return obj->flags & GUI_DIRTY;
 }
 
-void GUI_GetSize(const GuiObject *obj, uint16_t *width, uint16_t *height) {
-    *width = obj->box.width;
-    *height = obj->box.height;
-}
-
 GuiObject *GUI_IsModal() {
     if (objDIALOG) return objDIALOG;
     for (GuiObject *o = objHEAD; o; o = o->next)

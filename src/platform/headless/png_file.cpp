@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include "platform/misc.h"
+#include "platform/files.h"
 
 bool IMAGE_WritePng(const char *path, const uint8_t *rgb, int width, int height) {
     ReplaceFile file;
