@@ -9,8 +9,8 @@
 
 #include "graphics/file_stamp.h"
 #include "graphics/usb_logo.h"
-#include "platform/lcd.h"
 #include "platform/files.h"
+#include "platform/lcd.h"
 
 namespace {
 
@@ -666,8 +666,9 @@ bool place_window(const BmpInfo &bmp, int x, int y, int w, int h, int x_off, int
 // Images are drawn from the decoded-image cache when they can be kept there,
 // not straight from the file row by row: on purpose, since the file read
 // and the pixel conversion alone cost several times a screen's copy. The
-// cache checks the file on every draw, so what is drawn stays what the file
-// holds; files it cannot keep are drawn as they are read.
+// cache compares each image with its file (once a millisecond), so what is
+// drawn stays what the file holds; files it cannot keep are drawn as they
+// are read.
 void LCD_DrawWindowedImageFromFile(int x, int y, const char *path, int w, int h, int x_off,
                                    int y_off) {
     if (w == 0 || h == 0) return;
