@@ -4,8 +4,9 @@
 //
 //   protocol_bench                    Google Benchmark: ns per callback
 //   protocol_bench --stalls           the stall of each initialisation
-//   protocol_bench --calls PROTO N    N callbacks of dave or ppm and nothing
-//                                     else, for counting instructions:
+//   protocol_bench --calls PROTO N    N callbacks of the protocol named (dave,
+//                                     ppm, flysky ...) and nothing else, for
+//                                     counting instructions:
 //                                     scripts/bench_protocol_callgrind
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -66,8 +68,15 @@ void BM_PpmCallback(benchmark::State &state) {
 }
 BENCHMARK(BM_PpmCallback);
 
+// A protocol of the table by its name, in any case; DAVE when none is.
+unsigned protocol_named(const char *name) {
+    for (unsigned p = 1; p < PROTOCOL_COUNT; p++)
+        if (strcasecmp(PROTOCOL_Name(p), name) == 0) return p;
+    return DAVE;
+}
+
 int run_calls(const char *name, long n) {
-    ProtocolCallback cb = start(strcmp(name, "ppm") == 0 ? PPM : DAVE);
+    ProtocolCallback cb = start(protocol_named(name));
     for (long i = 0; i < n; i++) cb();
     return 0;
 }
