@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr unsigned DAVE = 1, PPM = 57;
+constexpr unsigned DAVE = 1, AFHDS2A = 10, HUBSAN = 11, PPM = 57;
 
 void fit_modules() {
     Transmitter = {};
@@ -130,9 +130,9 @@ double longest_gap_ms(void (*work)()) {
     return gap;
 }
 
-void dave_init() {
+template <unsigned protocol> void protocol_init() {
     PROTOCOL_DeInit();
-    Model.protocol = DAVE;
+    Model.protocol = protocol;
     PROTOCOL_Init(1);
 }
 
@@ -151,7 +151,9 @@ int run_stalls() {
     struct Work {
         const char *name;
         void (*run)();
-    } works[] = {{"DAVE start (quietest channels)", dave_init},
+    } works[] = {{"DAVE start (quietest channels)", protocol_init<DAVE>},
+                 {"AFHDS-2A start (calibrations)", protocol_init<AFHDS2A>},
+                 {"Hubsan4 start (calibrations)", protocol_init<HUBSAN>},
                  {"module probe of four chips", module_probe}};
     printf("longest gap between 5 ms mixer runs during each initialisation (median of 5)\n");
     for (const Wait &w : waits) {
