@@ -233,8 +233,8 @@ TEST_F(Afhds2a, PressureGivesTemperatureAndAltitudeAboveTheFirstReading) {
     bound_start();
     // p = 650 << 19 | 10000: 25 C, (1513 - 800) m; the entry's 32 bits run
     // into the next 4 bytes, whose sensor type (0x50) is unknown.
-    auto pressure = [&](uint32_t low) {
-        uint32_t p = 650u << 19 | low;
+    auto pressure = [&](uint32_t low, uint32_t top = 650) {
+        uint32_t p = top << 19 | low;
         queue(reply(0xAA, {0, 0, 0, 0, 0x41, 0, (uint8_t)p, (uint8_t)(p >> 8), (uint8_t)(p >> 16),
                            (uint8_t)(p >> 24), 0, 0}));
         packets(2);
@@ -247,6 +247,8 @@ TEST_F(Afhds2a, PressureGivesTemperatureAndAltitudeAboveTheFirstReading) {
     PROTOCOL_ResetTelemetry();
     pressure(9000);
     EXPECT_EQ(Telemetry.value[21], 0);
+    pressure(9000, 4400); // bit 31 set: the top bits are read unsigned
+    EXPECT_EQ(Telemetry.value[8], 400);
 }
 
 TEST_F(Afhds2a, ExtendedEntriesAreWalkedByTheirLengthAndNeverPastThePacket) {
