@@ -8,7 +8,7 @@
 #include "config/tx.h"
 #include "mixer/mixer.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 #include "protocol/chips/a7105.h"
 #include "protocol/options.h"
 #include "protocol/protocol.h"

@@ -4,7 +4,7 @@
 
 #include "mixer/mixer.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 #include "protocol/chips/a7105.h"
 #include "protocol/flysky_a7105.h"
 #include "protocol/options.h"

@@ -1,128 +1,39 @@
-#include "platform/misc.h"
+#include "platform/files.h"
 
-#include <array>
 #include <cctype>
 #include <cerrno>
-#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/channels.h"
-#include "platform/clock.h"
-#include "platform/stubs.h"
+#include "platform/strings.h"
 #include "platform/target.h"
 
-char tempstring[TEMPSTRING_SIZE];
-
-static constexpr std::array<uint32_t, 256> crc_table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; i++) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
+FILE *FS_Open(const char *path, const char *mode) {
+    int fd = open(path, (strchr(mode, '+') ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int refused = fstat(fd, &st) != 0   ? errno
+                  : S_ISDIR(st.st_mode) ? EISDIR
+                  : S_ISREG(st.st_mode) ? 0
+                                        : EINVAL;
+    FILE *fh = refused || fcntl(fd, F_SETFL, 0) != 0 ? nullptr : fdopen(fd, mode);
+    if (!fh) {
+        if (!refused) refused = errno;
+        close(fd);
+        errno = refused;
     }
-    return t;
-}();
-
-uint32_t Crc(const void *buffer, size_t size) {
-    const uint8_t *p = static_cast<const uint8_t *>(buffer);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; i++) crc = crc_table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-constexpr uint32_t LFSR_FEEDBACK = 0x80200003u, LFSR_INTAP = 31;
-static uint32_t rand_seed = 0xb2c54a2fu;
-
-void update_lfsr(uint32_t *state, uint8_t byte) {
-    for (int i = 0; i < 8; i++) {
-        uint32_t b = (byte >> i) & 1;
-        uint32_t feedback = (*state & 1) ? LFSR_FEEDBACK : 0;
-        *state = (*state >> 1) ^ feedback ^ ~(b << LFSR_INTAP);
-    }
-}
-
-uint32_t rand32_r(uint32_t *state, uint8_t byte) {
-    uint32_t *s = state ? state : &rand_seed;
-    update_lfsr(s, byte);
-    return *s;
-}
-
-uint32_t rand32() {
-    return rand32_r(nullptr, 0);
-}
-
-size_t strlcpy(char *dst, const char *src, size_t size) {
-    size_t len = strlen(src);
-    if (size) {
-        size_t n = len < size - 1 ? len : size - 1;
-        memcpy(dst, src, n);
-        dst[n] = '\0';
-    }
-    return len;
-}
-
-void tempstring_cpy(const char *src) {
-    strlcpy(tempstring, src, sizeof(tempstring));
-}
-
-int exact_atoi(const char *str) {
-    while (*str == ' ' || *str == '\t') str++;
-    bool negative = false;
-    if (*str == '-' || *str == '+') negative = *str++ == '-';
-    if (!isdigit((unsigned char)*str)) return 0;
-    long long value = 0;
-    for (; isdigit((unsigned char)*str); str++) {
-        value = value * 10 + (*str - '0');
-        if (value > (long long)INT_MAX + 1) return 0;
-    }
-    if (*str) return 0;
-    if (negative) value = -value;
-    if (value > INT_MAX || value < INT_MIN) return 0;
-    return (int)value;
-}
-
-int mapstrcasecmp(const char *a, const char *b) {
-    auto fold = [](char c) { return c == '_' ? ' ' : (char)tolower((unsigned char)c); };
-    while (*a && fold(*a) == fold(*b)) a++, b++;
-    return fold(*a) - fold(*b);
+    return fh;
 }
 
 int fexists(const char *path) {
-    FILE *fh = fopen(path, "r");
+    FILE *fh = FS_Open(path, "r");
     if (!fh) return 0;
     fclose(fh);
     return 1;
-}
-
-// One turn of a busy-wait loop: the watchdog, then pending tick work.
-static void wait_step() {
-    CLOCK_ResetWatchdog();
-    CLOCK_WaitStep();
-}
-
-static void wait_for_enter(bool held) {
-    while (((ScanButtons() & ENTER_KEY_BIT) != 0) != held) {
-        if (PWR_CheckPowerSwitch()) PWR_Shutdown();
-        wait_step();
-    }
-}
-
-void wait_press() {
-    wait_for_enter(true);
-}
-void wait_release() {
-    wait_for_enter(false);
-}
-
-void USB_Connect() {
-    USB_Enable(0, 1);
-    while (!PWR_CheckPowerSwitch()) wait_step();
-    PWR_Shutdown();
 }
 
 namespace {
@@ -281,11 +192,21 @@ bool sync_folder(const char *path) {
 
 FILE *FS_ReplaceBegin(ReplaceFile *rf, const char *path) {
     rf->fh = nullptr;
+    rf->in_place = false;
     rf->error = 0;
     rf->failed = nullptr;
     rf->tmp[0] = '\0';
     if (!follow_links(path, rf->path, sizeof(rf->path)))
         return fail_step(rf, "links not followed"), nullptr;
+    // A FIFO or a device is written as it is: a rename would put a regular
+    // file in its place. (A directory goes on and fails at the rename.)
+    struct stat st;
+    if (stat(rf->path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        rf->in_place = true;
+        rf->fh = fopen(rf->path, "w");
+        if (!rf->fh) fail_step(rf, "not opened");
+        return rf->fh;
+    }
     snprintf(rf->tmp, sizeof(rf->tmp), "%s%sXXXXXX", rf->path, TEMP_SUFFIX);
     // mkstemp creates exclusively: a file or link planted under the name
     // makes it pick another, and nothing is ever opened through a link.
@@ -308,15 +229,17 @@ void FS_ReplaceAbandon(ReplaceFile *rf) {
     if (!rf->fh) return;
     fclose(rf->fh);
     rf->fh = nullptr;
-    unlink(rf->tmp);
+    if (!rf->in_place) unlink(rf->tmp);
 }
 
 int FS_ReplaceCommit(ReplaceFile *rf) {
     if (!rf->fh) return rf->failed ? 0 : fail_step(rf, "write failed");
     bool ok = (fflush(rf->fh) == 0 && !ferror(rf->fh)) || fail_step(rf, "write failed");
-    ok = ok && (!TARGET_SyncsFiles() || fsync(fileno(rf->fh)) == 0 || fail_step(rf, "sync failed"));
+    bool sync = TARGET_SyncsFiles() && !rf->in_place;
+    ok = ok && (!sync || fsync(fileno(rf->fh)) == 0 || fail_step(rf, "sync failed"));
     ok = (fclose(rf->fh) == 0 || fail_step(rf, "write failed")) && ok;
     rf->fh = nullptr;
+    if (rf->in_place) return ok;
     ok = ok && (rename(rf->tmp, rf->path) == 0 || fail_step(rf, "rename failed"));
     if (!ok) {
         unlink(rf->tmp);

@@ -1,4 +1,4 @@
-#include "pages/main_config.h"
+#include "pages/main_layout_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,31 +6,46 @@
 
 #include "config/display.h"
 #include "config/language.h"
+#include "config/layout.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "gui/dialog.h"
-#include "pages/main_layout.h"
+#include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
 #include "platform/lcd.h"
-#include "platform/misc.h"
 #include "platform/printf.h"
+#include "platform/strings.h"
 #include "services/telemetry.h"
 
 // The list of layout files; the return function is called when it closes.
-void MODELPage_ShowLoadSave(int kind, void (*return_page)(int));
 
 namespace {
 
-LayoutEditorObjects &gui = gui_objs.u.config.editor;
-ToggleChooserObjects &tgl = gui_objs.u.config.chooser;
-MainConfigState &mc = pagemem.config;
+LayoutEditorObjects &gui = gui_objs.u.layout.editor;
+ToggleChooserObjects &tgl = gui_objs.u.layout.chooser;
+MainLayoutState &mc = pagemem.layout;
 // Outside the page union, as a still-linked registration must be.
 ButtonAction editor_action;
 
-constexpr int LAYOUT_LIST = 4;
 constexpr uint16_t DIALOG_X = 96, DIALOG_Y = 26, DIALOG_W = 288, DIALOG_H = 220;
-constexpr uint16_t ROW_H = 20, TOP_Y = 32; // elements stay below the header
+constexpr uint16_t ROW_H = 20, TOP_Y = 32;      // elements stay below the header
+constexpr uint16_t AREA_H = LCD_HEIGHT - TOP_Y; // where a new element is centred
+// The editor's header: the add and configuration icons, the X and Y selectors.
+constexpr uint16_t ADD_X = 32, CONFIG_X = 64;
+constexpr uint16_t X_LABEL_X = 98, X_SELECT_X = 106, Y_LABEL_X = 180, Y_SELECT_X = 188,
+                   POS_LABEL_Y = 9, POS_SELECT_Y = 8;
+// The toggle icon chooser: OK and Cancel; the switch's name; per position a
+// label and its icon, a column each, with a frame round the one edited; the
+// grid of icons (the assigned one marked a pixel round it) and its scroll bar.
+constexpr uint16_t CHOOSER_OK_X = 325, CHOOSER_CANCEL_X = 376, CHOOSER_BUTTON_Y = 4;
+constexpr GuiBox SWITCH_NAME_BOX = {4, 47, 70, 22};
+constexpr uint16_t POSITION_STEP = 80, POSITION_LABEL_X = 94, POSITION_LABEL_Y = 50,
+                   POSITION_ICON_X = 124, POSITION_ICON_Y = 40;
+constexpr GuiBox POSITION_FRAME = {80, 39, 77, 33}; // round position 0
+constexpr uint16_t GRID_X = 8, GRID_Y = 80, GRID_STEP = 40;
+constexpr uint16_t MARK_W = TOGGLE_ICON_W + 2, MARK_H = TOGGLE_ICON_H + 2;
+constexpr uint16_t GRID_SCROLL_X = 464, GRID_SCROLL_H = 192;
 constexpr unsigned ADDABLE_TYPES = ELEM_MODELICO + 1;
 constexpr ImageMap ADD_ICON = {"media/lay_add.bmp", 32, 31, 0, 0},
                    CONFIG_ICON = {"media/lay_cfg.bmp", 32, 31, 0, 0};
@@ -48,6 +63,16 @@ unsigned as_index(const void *data) {
 
 LayoutElement &chosen() {
     return Model.layout.elem[mc.chosen];
+}
+
+// The box of an element on the editor screen, or null while that screen is
+// not the one built (the toggle chooser's objects share its memory) or the
+// element has no box. Every use of an element's box goes through here.
+GuiLabel *element_box(int index) {
+    if (mc.screen != LAYOUT_SCREEN_EDITOR || index < 0 || index >= (int)NUM_LAYOUT_ELEMS)
+        return nullptr;
+    GuiLabel &label = gui.elem[index];
+    return (label.header.flags & GUI_USED) ? &label : nullptr;
 }
 
 // The elements of one kind (the boxes together, the trims together) are
@@ -134,11 +159,12 @@ void create_element_label(unsigned i) {
 const char *position_text(GuiObject *, int dir, void *data);
 
 void show_chosen() {
-    bool any = mc.chosen >= 0;
-    GUI_TextSelectEnable(&gui.x, any);
-    GUI_TextSelectEnable(&gui.y, any);
-    GUI_SetHidden(&gui.config.header, !any);
-    if (any) GUI_SetSelected(&gui.elem[mc.chosen].header);
+    GuiLabel *box = element_box(mc.chosen);
+    if (!box) mc.chosen = -1;
+    GUI_TextSelectEnable(&gui.x, box);
+    GUI_TextSelectEnable(&gui.y, box);
+    GUI_SetHidden(&gui.config.header, !box);
+    if (box) GUI_SetSelected(&box->header);
 }
 
 void choose(int index) {
@@ -149,10 +175,12 @@ void choose(int index) {
 // Moves the chosen element within the screen below the header; its old
 // place is repainted with whatever lies there.
 void move_chosen(int dx, int dy) {
+    GuiLabel *label = element_box(mc.chosen);
+    if (!label) return;
     LayoutElement &elem = chosen();
     uint16_t w, h;
     GetElementSize(elem.type, &w, &h);
-    GuiBox &box = gui.elem[mc.chosen].header.box;
+    GuiBox &box = label->header.box;
     GuiBox old = box;
     int x = std::clamp((int)box.x + dx, 0, LCD_WIDTH - (int)std::min<uint16_t>(w, LCD_WIDTH));
     int y = std::clamp((int)box.y + dy, (int)TOP_Y,
@@ -161,26 +189,26 @@ void move_chosen(int dx, int dy) {
     GetWidgetLoc(&elem, &box.x, &box.y, &box.width, &box.height);
     GUI_DrawBackground(old.x, old.y, old.width, old.height);
     _GUI_RedrawUnderlyingObjects(old.x, old.y, old.width, old.height);
-    _GUI_Redraw(&gui.elem[mc.chosen].header);
+    _GUI_Redraw(&label->header);
     _GUI_Redraw(&gui.x.header);
     _GUI_Redraw(&gui.y.header);
 }
 
 const char *position_text(GuiObject *, int dir, void *data) {
-    if (mc.chosen < 0) return "";
+    if (!element_box(mc.chosen)) return "";
     bool is_x = data != nullptr;
     if (dir) {
         int step = (dir > 1 || dir < -1) ? 10 : 1;
         int d = dir > 0 ? step : -step;
         move_chosen(is_x ? d : 0, is_x ? 0 : d);
     }
-    const GuiBox &box = gui.elem[mc.chosen].header.box;
+    const GuiBox &box = element_box(mc.chosen)->header.box;
     tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%d", is_x ? box.x : box.y);
     return tempstring;
 }
 
 unsigned editor_buttons(uint32_t buttons, uint8_t flags, void *) {
-    if (mc.chosen < 0 || mc.dialog != LAYOUT_NO_DIALOG || GUI_IsModal()) return 0;
+    if (!element_box(mc.chosen) || mc.dialog != LAYOUT_NO_DIALOG || GUI_IsModal()) return 0;
     int step = (flags & BTN_LONGPRESS) ? 10 : 1;
     switch (buttons) {
     case KEY_LEFT: move_chosen(-step, 0); return 1;
@@ -218,22 +246,24 @@ const char *fixed_text(GuiObject *, const void *data) {
 
 void build_editor() {
     PAGE_RemoveAllObjects();
+    mc.screen = LAYOUT_SCREEN_EDITOR;
     const char *title = PAGE_GetName(7);
     if (Model.mixermode == MIXERMODE_STANDARD)
         PAGE_ShowHeader_ExitOnly(title, return_to_model_menu);
     else
         PAGE_ShowHeader(nullptr);
-    GUI_CreateIcon(&gui.add, 32, 0, &ADD_ICON, open_add_dialog, nullptr);
-    GUI_CreateIcon(&gui.config, 64, 0, &CONFIG_ICON, open_config_dialog_cb, nullptr);
+    GUI_CreateIcon(&gui.add, ADD_X, 0, &ADD_ICON, open_add_dialog, nullptr);
+    GUI_CreateIcon(&gui.config, CONFIG_X, 0, &CONFIG_ICON, open_config_dialog_cb, nullptr);
     const LabelStyle *label = &Display.font[DEFAULT_FONT];
-    GUI_CreateLabelBox(&gui.x_label, 98, 9, 0, 0, label, fixed_text, nullptr, "X");
-    GUI_CreateTextSelect(&gui.x, 106, 8, TEXTSELECT_32, nullptr, position_text, &gui.x);
-    GUI_CreateLabelBox(&gui.y_label, 180, 9, 0, 0, label, fixed_text, nullptr, "Y");
-    GUI_CreateTextSelect(&gui.y, 188, 8, TEXTSELECT_32, nullptr, position_text, nullptr);
+    GUI_CreateLabelBox(&gui.x_label, X_LABEL_X, POS_LABEL_Y, 0, 0, label, fixed_text, nullptr, "X");
+    GUI_CreateTextSelect(&gui.x, X_SELECT_X, POS_SELECT_Y, TEXTSELECT_32, nullptr, position_text,
+                         &gui.x);
+    GUI_CreateLabelBox(&gui.y_label, Y_LABEL_X, POS_LABEL_Y, 0, 0, label, fixed_text, nullptr, "Y");
+    GUI_CreateTextSelect(&gui.y, Y_SELECT_X, POS_SELECT_Y, TEXTSELECT_32, nullptr, position_text,
+                         nullptr);
     GUI_SetSelectable(&gui.x.header, false);
     GUI_SetSelectable(&gui.y.header, false);
     for (unsigned i = 0, n = MAINPAGE_NumElems(); i < n; i++) create_element_label(i);
-    if (mc.chosen >= (int)MAINPAGE_NumElems()) mc.chosen = -1;
     show_chosen();
 }
 
@@ -278,13 +308,14 @@ void add_element(GuiObject *, const void *) {
     uint16_t x, y, w, h;
     GetWidgetLoc(&elem, &x, &y, &w, &h);
     ELEM_SetPosition(elem, (unsigned)(LCD_WIDTH - w) / 2,
-                     (unsigned)(240 - std::min<uint16_t>(h, 240)) / 2 + TOP_Y);
+                     (unsigned)(AREA_H - std::min(h, AREA_H)) / 2 + TOP_Y);
     mc.chosen = (int8_t)n;
     DialogClose(&gui_objs.dialog, 1);
 }
 
 void load_template(GuiObject *, const void *) {
-    MODELPage_ShowLoadSave(LAYOUT_LIST, PAGE_MainLayoutInit);
+    mc.screen = LAYOUT_NO_SCREEN; // the list replaces the editor's objects
+    MODELPage_ShowLoadSave(LIST_LAYOUT, PAGE_MainLayoutInit);
 }
 
 const char *menu_text(GuiObject *, int dir, void *data) {
@@ -529,25 +560,28 @@ LabelStyle mark_style;
 
 void build_chooser() {
     PAGE_RemoveAllObjects();
-    PAGE_CreateOkButton(325, 4, chooser_done);
-    PAGE_CreateCancelButton(376, 4, chooser_done);
-    GUI_CreateLabelBox(&tgl.name, 4, 47, 70, 22, &Display.font[NORMALBOX_FONT], switch_name,
-                       nullptr, nullptr);
+    mc.screen = LAYOUT_SCREEN_CHOOSER;
+    PAGE_CreateOkButton(CHOOSER_OK_X, CHOOSER_BUTTON_Y, chooser_done);
+    PAGE_CreateCancelButton(CHOOSER_CANCEL_X, CHOOSER_BUTTON_Y, chooser_done);
+    GUI_CreateLabelBox(&tgl.name, SWITCH_NAME_BOX.x, SWITCH_NAME_BOX.y, SWITCH_NAME_BOX.width,
+                       SWITCH_NAME_BOX.height, &Display.font[NORMALBOX_FONT], switch_name, nullptr,
+                       nullptr);
     const LayoutElement &elem = Model.layout.elem[mc.toggle_elem];
     unsigned positions = MAINPAGE_TogglePositions(ELEM_Source(elem));
     for (unsigned p = 0; p < positions; p++) {
-        uint16_t x = (uint16_t)(80 * p);
-        GUI_CreateLabelBox(&tgl.position_label[p], x + 94, 50, 0, 0, &Display.font[TINY_FONT],
-                           pos_label, nullptr, as_data(p));
+        uint16_t x = (uint16_t)(POSITION_STEP * p);
+        GUI_CreateLabelBox(&tgl.position_label[p], x + POSITION_LABEL_X, POSITION_LABEL_Y, 0, 0,
+                           &Display.font[TINY_FONT], pos_label, nullptr, as_data(p));
         uint16_t x_off;
         const char *file = TGLICO_GetImage(elem.extra[p], &x_off);
-        GUI_CreateImageOffset(&tgl.position[p], x + 124, 40, TOGGLE_ICON_W, TOGGLE_ICON_H, x_off, 0,
-                              file, position_touch, as_data(p));
+        GUI_CreateImageOffset(&tgl.position[p], x + POSITION_ICON_X, POSITION_ICON_Y, TOGGLE_ICON_W,
+                              TOGGLE_ICON_H, x_off, 0, file, position_touch, as_data(p));
     }
     LabelStyle frame = Display.font[DEFAULT_FONT];
     frame.style = LABEL_OUTLINE;
     mark_style = frame;
-    GUI_CreateRect(&tgl.frame, (uint16_t)(80 * mc.toggle_pos + 80), 39, 77, 33, &mark_style);
+    GUI_CreateRect(&tgl.frame, (uint16_t)(POSITION_FRAME.x + POSITION_STEP * mc.toggle_pos),
+                   POSITION_FRAME.y, POSITION_FRAME.width, POSITION_FRAME.height, &mark_style);
     unsigned total = total_icons(), first = mc.toggle_row * TOGGLE_GRID_COLS;
     unsigned current = elem.extra[mc.toggle_pos];
     static LabelStyle assigned;
@@ -556,10 +590,10 @@ void build_chooser() {
     assigned.fill_color = 0;
     assigned.outline_color = Display.select.color;
     for (unsigned i = 0; i < TOGGLE_GRID_COLS * TOGGLE_GRID_ROWS && first + i < total; i++) {
-        uint16_t x = (uint16_t)(8 + 40 * (i % TOGGLE_GRID_COLS)),
-                 y = (uint16_t)(80 + 40 * (i / TOGGLE_GRID_COLS));
+        uint16_t x = (uint16_t)(GRID_X + GRID_STEP * (i % TOGGLE_GRID_COLS)),
+                 y = (uint16_t)(GRID_Y + GRID_STEP * (i / TOGGLE_GRID_COLS));
         unsigned icon = icon_at(first + i);
-        if (icon == current) GUI_CreateRect(&tgl.mark, x - 1, y - 1, 34, 33, &assigned);
+        if (icon == current) GUI_CreateRect(&tgl.mark, x - 1, y - 1, MARK_W, MARK_H, &assigned);
         uint16_t x_off;
         const char *file = TGLICO_GetImage(icon, &x_off);
         GUI_CreateImageOffset(&tgl.icon[i], x, y, TOGGLE_ICON_W, TOGGLE_ICON_H, x_off, 0, file,
@@ -567,8 +601,9 @@ void build_chooser() {
     }
     unsigned rows = (total + TOGGLE_GRID_COLS - 1) / TOGGLE_GRID_COLS;
     if (rows > TOGGLE_GRID_ROWS - 1) {
-        GUI_CreateScrollbar(&tgl.scroll, 464, 80, 192, (uint8_t)(rows - (TOGGLE_GRID_ROWS - 1)),
-                            nullptr, chooser_scroll, nullptr);
+        GUI_CreateScrollbar(&tgl.scroll, GRID_SCROLL_X, GRID_Y, GRID_SCROLL_H,
+                            (uint8_t)(rows - (TOGGLE_GRID_ROWS - 1)), nullptr, chooser_scroll,
+                            nullptr);
         GUI_SetScrollbar(&tgl.scroll, mc.toggle_row);
     }
 }
@@ -584,8 +619,6 @@ void PAGE_MainLayoutInit(int) {
                             BTN_PRESS | BTN_LONGPRESS | BTN_PRIORITY, editor_buttons, nullptr);
     build_editor();
 }
-
-void PAGE_MainLayoutEvent() {}
 
 void PAGE_MainLayoutExit() {
     BUTTON_UnregisterCallback(&editor_action);

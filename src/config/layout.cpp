@@ -1,4 +1,4 @@
-#include "pages/main_layout.h"
+#include "config/layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include "gui/label.h"
 #include "mixer/mixer.h"
 #include "platform/channels.h"
+#include "platform/files.h"
 #include "platform/lcd.h"
-#include "platform/misc.h"
 #include "platform/printf.h"
 #include "services/rtc.h"
 #include "services/telemetry.h"
@@ -24,6 +24,40 @@ constexpr const char *elem_names[ELEM_LAST + 1] = {
     _tr_noop("Small-box"), _tr_noop("Big-box"), _tr_noop("Toggle"),
     _tr_noop("Bargraph"),  _tr_noop("V-trim"),  _tr_noop("H-trim"),
     _tr_noop("Model"),     _tr_noop("Battery"), _tr_noop("TxPower"),
+};
+
+constexpr const char *page_names[PAGE_COUNT] = {
+    _tr_noop("Main page"),
+    _tr_noop("Mixer"),
+    _tr_noop("Model setup"),
+    _tr_noop("Timers"),
+    _tr_noop("Telemetry config"),
+    _tr_noop("Trims"),
+    _tr_noop("Datalog"),
+    _tr_noop("Main page config"),
+    _tr_noop("Transmitter config"),
+    _tr_noop("Telemetry monitor"),
+    _tr_noop("Range Test"),
+    _tr_noop("Channel monitor"),
+    _tr_noop("Input monitor"),
+    _tr_noop("Button monitor"),
+    _tr_noop("Scanner"),
+    _tr_noop("USB"),
+    _tr_noop("Real Time Clock"),
+    _tr_noop("Welcome"),
+    _tr_noop("Set permanent timer"),
+    _tr_noop("Model menu"),
+    _tr_noop("Reverse"),
+    _tr_noop("D/R & Exp"),
+    _tr_noop("Subtrim"),
+    _tr_noop("Travel adjust"),
+    _tr_noop("Throttle curves"),
+    _tr_noop("Pitch curves"),
+    _tr_noop("Throttle hold"),
+    _tr_noop("Gyro sense"),
+    _tr_noop("Swash"),
+    _tr_noop("Fail-safe"),
+    _tr_noop("Switch assignment"),
 };
 
 struct Size {
@@ -79,23 +113,22 @@ constexpr unsigned search_kind(unsigned type) {
 
 // Strip files, the last one from the user's own folder when the shipped
 // folder has none; chosen and counted on first use.
+constexpr const char *SHIPPED_STRIPS[NUM_TOGGLE_FILES] = {"media/toggle0.bmp", "media/toggle1.bmp",
+                                                          "media/toggle2.bmp", "media/toggle3.bmp"};
+constexpr const char *USER_STRIP = "mymedia/toggle3.bmp";
 struct ToggleFile {
     const char *path;
     uint8_t count;
     bool known;
 };
-ToggleFile toggle_files[NUM_TOGGLE_FILES] = {
-    {"media/toggle0.bmp", 0, false},
-    {"media/toggle1.bmp", 0, false},
-    {"media/toggle2.bmp", 0, false},
-    {"media/toggle3.bmp", 0, false},
-};
+ToggleFile toggle_files[NUM_TOGGLE_FILES];
 
 ToggleFile &toggle_file(unsigned file) {
-    ToggleFile &f = toggle_files[file % NUM_TOGGLE_FILES];
+    file %= NUM_TOGGLE_FILES;
+    ToggleFile &f = toggle_files[file];
     if (f.known) return f;
-    f.known = true;
-    if (file == NUM_TOGGLE_FILES - 1 && !fexists(f.path)) f.path = "mymedia/toggle3.bmp";
+    f = {SHIPPED_STRIPS[file], 0, true};
+    if (file == NUM_TOGGLE_FILES - 1 && !fexists(f.path)) f.path = USER_STRIP;
     uint16_t w, h;
     if (LCD_ImageDimensions(f.path, &w, &h))
         f.count = (uint8_t)std::min<unsigned>(w / TOGGLE_ICON_W, TOGGLE_INDEX_MASK + 1);
@@ -191,6 +224,10 @@ int MAINPAGE_FindNextElem(unsigned type, int start) {
     return -1;
 }
 
+void TGLICO_Reset() {
+    for (ToggleFile &f : toggle_files) f.known = false;
+}
+
 const char *TGLICO_GetImage(unsigned icon, uint16_t *x_off) {
     unsigned file = (icon >> TOGGLE_FILE_SHIFT) % NUM_TOGGLE_FILES;
     unsigned index = icon & TOGGLE_INDEX_MASK;
@@ -273,4 +310,13 @@ const char *MAINPAGE_BatteryText(char *buf, size_t len, unsigned millivolts) {
 
 const char *MAINPAGE_TxPowerName(unsigned power) {
     return power < NUM_POWERS ? power_names[power] : power_names[NUM_POWERS - 1];
+}
+
+const char *LAYOUT_PageName(unsigned page) {
+    return page < PAGE_COUNT ? page_names[page] : nullptr;
+}
+
+const char *LAYOUT_QuickPageName(unsigned page) {
+    if (page == 0) return _tr("None");
+    return page < PAGE_COUNT ? _tr(page_names[page]) : "";
 }

@@ -54,27 +54,29 @@ struct ToggleChooserObjects {
     GuiScrollbar scroll;
 };
 
-union MainConfigObjects {
+union MainLayoutObjects {
     LayoutEditorObjects editor;
     ToggleChooserObjects chooser;
 };
 
 constexpr uint8_t LAYOUT_NO_DIALOG = 0, LAYOUT_ADD_DIALOG = 1, LAYOUT_CONFIG_DIALOG = 2;
+// Which screen's objects MainConfigObjects holds now.
+constexpr uint8_t LAYOUT_NO_SCREEN = 0, LAYOUT_SCREEN_EDITOR = 1, LAYOUT_SCREEN_CHOOSER = 2;
 
-struct MainConfigState {
+struct MainLayoutState {
     int8_t chosen;       // the element being moved, or -1
     uint8_t dialog;      // which dialog is open
     uint8_t new_type;    // the kind the add dialog adds
     uint8_t dialog_type; // the kind the configuration dialog lists
     bool hold_acted;     // a hold on an element opened its dialog
     bool full;           // an addition was refused
+    uint8_t screen;      // the screen built, LAYOUT_SCREEN_...
     // The toggle chooser.
     uint8_t toggle_elem, toggle_pos, toggle_row;
     uint8_t saved_icons[3];
 };
 
 void PAGE_MainLayoutInit(int page);
-void PAGE_MainLayoutEvent();
 void PAGE_MainLayoutExit();
 // Rebuilds the editor with the configuration dialog of the element's kind
 // open (the toggle chooser returns through here).

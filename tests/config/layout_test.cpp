@@ -1,4 +1,4 @@
-#include "pages/main_layout.h"
+#include "config/layout.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -12,6 +12,7 @@
 #include "platform/emulator.h"
 #include "services/telemetry.h"
 #include "support/files.h"
+#include "support/graphics_fixtures.h"
 #include "support/virtual_target.h"
 
 namespace {
@@ -22,6 +23,7 @@ protected:
         TEST_InstallVirtualTarget();
         CHAN_ResetControls();
         MIXER_ClearModel();
+        TGLICO_Reset();
     }
     static LayoutElement element(unsigned type, unsigned x, unsigned y, unsigned src = 0) {
         LayoutElement e{};
@@ -184,6 +186,26 @@ TEST_F(Layout, ToggleIconsOfMissingStripsShowTheFirstIcon) {
     EXPECT_EQ(x_off, 0);
     EXPECT_EQ(TGLICO_Count(1), 0u);
     EXPECT_EQ(TGLICO_Count(NUM_TOGGLE_FILES), 0u);
+}
+
+TEST_F(Layout, AStartCountsTheStripsAfresh) {
+    TempDir dir;
+    ChangeDir in(dir.path());
+    dir.write("mymedia/toggle3.bmp", TEST_MakeBmp(BMP_RGB565, 3 * TOGGLE_ICON_W, TOGGLE_ICON_H,
+                                                  [](int, int) { return 0; }));
+    EXPECT_EQ(TGLICO_Count(3), 3u);
+    TempDir other; // the shipped folder's own strip, this time
+    ChangeDir there(other.path());
+    other.write("media/toggle3.bmp", TEST_MakeBmp(BMP_RGB565, 2 * TOGGLE_ICON_W, TOGGLE_ICON_H,
+                                                  [](int, int) { return 0; }));
+    TGLICO_Reset();
+    EXPECT_EQ(TGLICO_Count(3), 2u);
+    uint16_t x_off;
+    EXPECT_STREQ(TGLICO_GetImage(3 << TOGGLE_FILE_SHIFT | 1, &x_off), "media/toggle3.bmp");
+    TempDir none; // and no strip at all
+    ChangeDir nowhere(none.path());
+    TGLICO_Reset();
+    EXPECT_EQ(TGLICO_Count(3), 0u);
 }
 
 TEST_F(Layout, BatteryReadOut) {

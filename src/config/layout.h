@@ -75,6 +75,9 @@ int MAINPAGE_FindNextElem(unsigned type, int start);
 // file. Icon number 0 is "no icon".
 constexpr unsigned NUM_TOGGLE_FILES = 4, TOGGLE_FILE_SHIFT = 6, TOGGLE_INDEX_MASK = 0x3F;
 constexpr uint16_t TOGGLE_ICON_W = 32, TOGGLE_ICON_H = 31;
+// Forgets which strip files there are and how many icons each holds: the
+// start-up state, in which they are looked up at their first use.
+void TGLICO_Reset();
 // The strip file and x offset of an icon; an icon past its file's end
 // shows icon 0 of file 0.
 const char *TGLICO_GetImage(unsigned icon, uint16_t *x_off);
@@ -98,3 +101,11 @@ int32_t MAINPAGE_ChannelValue(unsigned channel);
 // transmit power's name.
 const char *MAINPAGE_BatteryText(char *buf, size_t len, unsigned millivolts);
 const char *MAINPAGE_TxPowerName(unsigned power);
+
+// Pages by number: their names, as titles show them and a model file names
+// its quick pages (page 0 there is "None").
+constexpr unsigned PAGE_COUNT = 31; // page numbers 0 ... 30
+// Untranslated; null past the last page.
+const char *LAYOUT_PageName(unsigned page);
+// Translated: "None" for page 0, empty past the last page.
+const char *LAYOUT_QuickPageName(unsigned page);

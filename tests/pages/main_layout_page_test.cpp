@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "support/files.h"
 
@@ -58,6 +59,10 @@ TEST(LayoutEditor, EditsReachTheModelFile) {
         {"move right twice and down once", timer1 + key("Right") + key("Right") + key("Down"),
          "Big-box=10,41,Timer1\nSmall-box=359,40,Ch1\n"
          "Toggle=359,176,5,6,7,FMODE\nV-trim=136,48,1\n"},
+        {"the X selector moves across, the Y selector down the screen",
+         timer1 + tap(165, 15) + tap(165, 15) + tap(192, 15),
+         "Big-box=10,39,Timer1\nSmall-box=359,40,Ch1\n"
+         "Toggle=359,176,5,6,7,FMODE\nV-trim=136,48,1\n"},
         {"up stops below the header",
          timer1 + key("Up") + key("Up") + key("Up") + key("Up") + key("Up") + key("Up") +
              key("Up") + key("Up") + key("Up") + key("Exit") + key("Up"),
@@ -85,6 +90,22 @@ TEST(LayoutEditor, EditsReachTheModelFile) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(layout_section(TEST_ReadFile(dir.file("filesystem/zuve12/models/model1.ini"))),
                   e.section);
+    }
+}
+
+// Random-input runs that went from the toggle chooser back to keys the
+// editor takes: its element boxes were moved through the chooser's objects
+// (which share their memory), and the chooser then drew or walked garbage.
+TEST(LayoutEditor, KeysAfterTheToggleChooserLeaveItsObjectsAlone) {
+    for (std::string_view name : {"editor_after_chooser_move", "editor_after_chooser_draw"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        TEST_CopyShippedConfig(dir.path());
+        std::string script = TEST_ReadFile(std::string(ZUVE_SOURCE_DIR) + "/tests/pages/fixtures/" +
+                                           std::string(name) + ".txt");
+        RunResult r = TEST_RunHeadless(dir.path(), script + "close save\n");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
     }
 }
 

@@ -1,27 +1,17 @@
 #pragma once
-// Shared helpers: CRC-32, the shift-register generator, strings, the
-// configuration directory and its files.
-#include <cstddef>
-#include <cstdint>
+// The configuration directory and its files: existence, listing, emptying,
+// and crash-safe replacement.
 #include <cstdio>
 
-enum { TEMPSTRING_SIZE = 400, DIRENT_NAME_LEN = 12 };
-extern char tempstring[TEMPSTRING_SIZE];
+enum { DIRENT_NAME_LEN = 12 };
 
-uint32_t Crc(const void *buffer, size_t size);
-void update_lfsr(uint32_t *state, uint8_t byte);
-uint32_t rand32_r(uint32_t *state, uint8_t byte);
-uint32_t rand32();
-size_t strlcpy(char *dst, const char *src, size_t size);
-void tempstring_cpy(const char *src);
-int exact_atoi(const char *str);
-// Compares case-insensitively, a space matching an underscore (names the user
-// may write either way, such as switch names in model files).
-int mapstrcasecmp(const char *a, const char *b);
+// Opens a file the firmware reads ("r", "rb"; "r+b" also writes). It never
+// waits (a FIFO in a file's place would wait for a writer forever) and takes
+// regular files only: anything else fails, errno EISDIR for a directory and
+// EINVAL for the rest.
+FILE *FS_Open(const char *path, const char *mode);
+// Whether path is a regular file that can be opened for reading.
 int fexists(const char *path);
-void wait_press();
-void wait_release();
-[[noreturn]] void USB_Connect();
 
 // The configuration directory below the start directory. Entering it also
 // removes the temporary files that a crash in the middle of a save left in
@@ -36,10 +26,12 @@ void fempty(FILE *fh);
 // write to a new temporary file beside it (created exclusively, under a
 // name nobody can guess), then commit: flush, sync, rename over the old
 // file, sync the folder. A symbolic link is written through: the file it
-// ends at is replaced and the link stays.
+// ends at is replaced and the link stays. A FIFO or device is written in
+// place (opened for writing only, as a stream: a FIFO waits for its reader).
 enum { REPLACE_PATH_LEN = 1024 };
 struct ReplaceFile {
-    FILE *fh;                    // open for reading and writing
+    FILE *fh;                    // open for reading and writing (in place: writing)
+    bool in_place;               // a FIFO or device, written as it is
     char path[REPLACE_PATH_LEN]; // the file replaced, after following links
     char tmp[REPLACE_PATH_LEN + 16];
     int error;          // errno of the step that failed; 0 while none did
