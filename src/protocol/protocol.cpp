@@ -18,6 +18,7 @@
 #include "services/telemetry.h"
 
 intptr_t DAVE_Cmds(enum ProtoCmds cmd);
+intptr_t FRSKYX_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -47,7 +48,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"Bugs3", MOD_A7105, AETRG, UNBUILT_Cmds, bugs3_opts},
     {"Frsky", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky2way_opts},
     {"Frsky-V8", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky1way_opts},
-    {"FrskyX", MOD_CC2500, AETRG, UNBUILT_Cmds, frskyx_opts},
+    {"FrskyX", MOD_CC2500, AETRG, FRSKYX_Cmds, frskyx_opts},
     {"Skyartec", MOD_CC2500, AETRG, UNBUILT_Cmds, nullptr},
     {"S-FHSS", MOD_CC2500, AETRG, UNBUILT_Cmds, SFHSS_opts},
     {"Corona", MOD_CC2500, AETRG, UNBUILT_Cmds, corona_opts},

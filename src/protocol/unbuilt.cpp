@@ -41,7 +41,7 @@ struct TelemetryAnswer {
 constexpr TelemetryAnswer telemetry_answers[] = {
     {5, TELEM_DSM, 0, 1, true},     {6, TELEM_DSM, 0, 1, true},     {10, TELEM_FRSKY, -1, 0, true},
     {11, TELEM_DAVE, 2, 0, true},   {13, TELEM_FRSKY, -1, 0, true}, {14, TELEM_FRSKY, 0, 0, true},
-    {16, TELEM_FRSKY, -1, 0, true}, {20, TELEM_FRSKY, -1, 0, true}, {27, TELEM_DSM, 0, 0, false},
+    {20, TELEM_FRSKY, -1, 0, true}, {27, TELEM_DSM, 0, 0, false},
     {38, TELEM_DSM, 0, 1, true},    {44, TELEM_DSM, 0, 0, true},    {48, TELEM_FRSKY, -1, 0, true},
     {51, TELEM_FRSKY, -1, 0, true}, {54, TELEM_FRSKY, -1, 0, true},
 };

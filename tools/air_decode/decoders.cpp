@@ -3,11 +3,13 @@
 #include "air_decode.h"
 
 extern const AirDecoder DAVE_DECODER;
+extern const AirDecoder FRSKYX_DECODER;
 
 namespace {
 
 const AirDecoder *const decoders[] = {
     &DAVE_DECODER,
+    &FRSKYX_DECODER,
 };
 
 } // namespace
