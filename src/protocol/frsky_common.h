@@ -12,6 +12,11 @@ void FRSKY_WriteRegisters(std::span<const RegValue> table);
 // the one that differs.
 void FRSKY_WriteCommonRegisters(uint8_t agcctrl2);
 
+// The modem set-up of the two D8 protocols, register 0x0C = fine and 0x0F
+// = freq0, then the common registers; the one-way protocol has its own
+// values for a few.
+void FRSKY_WriteD8Registers(bool one_way, uint8_t fine, uint8_t freq0, uint8_t agcctrl2);
+
 // The hash of the serial number and the model's fixed id.
 uint32_t FRSKY_TxId();
 

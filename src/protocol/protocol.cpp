@@ -19,6 +19,8 @@
 
 intptr_t DAVE_Cmds(enum ProtoCmds cmd);
 intptr_t FRSKYX_Cmds(enum ProtoCmds cmd);
+intptr_t FRSKY2WAY_Cmds(enum ProtoCmds cmd);
+intptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -46,8 +48,8 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"Hubsan4", MOD_A7105, AETRG, UNBUILT_Cmds, hubsan4_opts},
     {"Joysway", MOD_A7105, AETRG, UNBUILT_Cmds, joysway_opts},
     {"Bugs3", MOD_A7105, AETRG, UNBUILT_Cmds, bugs3_opts},
-    {"Frsky", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky2way_opts},
-    {"Frsky-V8", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky1way_opts},
+    {"Frsky", MOD_CC2500, AETRG, FRSKY2WAY_Cmds, frsky2way_opts},
+    {"Frsky-V8", MOD_CC2500, AETRG, FRSKY1WAY_Cmds, frsky1way_opts},
     {"FrskyX", MOD_CC2500, AETRG, FRSKYX_Cmds, frskyx_opts},
     {"Skyartec", MOD_CC2500, AETRG, UNBUILT_Cmds, nullptr},
     {"S-FHSS", MOD_CC2500, AETRG, UNBUILT_Cmds, SFHSS_opts},

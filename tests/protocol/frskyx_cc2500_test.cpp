@@ -1,11 +1,7 @@
 // FrskyX through the radio: bind and data packets as the chip receives
 // them, channel scaling, hops, failsafe sequences, and the telemetry link
 // with S.Port frames injected through the chip model.
-#include <cstring>
-
-#include "mixer/mixer.h"
-#include "protocol/protocol_fixture.h"
-#include "support/bus_recorder.h"
+#include "protocol/cc2500_fixture.h"
 
 namespace {
 
@@ -28,29 +24,8 @@ uint16_t crc16(const uint8_t *p, size_t n) {
     return crc;
 }
 
-class FrskyX : public ProtocolTest {
+class FrskyX : public Cc2500Test {
 protected:
-    void SetUp() override {
-        ProtocolTest::SetUp();
-        CLOCK_SetProtocolMicroseconds(true); // 90 us a packet
-        bus.attach(true);
-        Model.num_channels = 8;
-        memset(Channels, 0, sizeof(Channels));
-    }
-    void TearDown() override {
-        ProtocolTest::TearDown();
-        CLOCK_SetProtocolMicroseconds(false);
-    }
-    void packets(size_t n) {
-        size_t want = bus.packets.size() + n;
-        for (int ms = 0; ms < 100000 && bus.packets.size() < want; ms++) run_ms(1);
-        ASSERT_GE(bus.packets.size(), want);
-    }
-    uint8_t byte(size_t i, unsigned k) const { return bus.packets.at(i).bytes[k]; }
-    Bytes bytes(size_t i) const {
-        const SimPacket &p = bus.packets.at(i);
-        return Bytes(p.bytes, p.bytes + p.len);
-    }
     // The eight 12-bit channel slots of a data packet.
     std::vector<unsigned> slots(size_t i) const {
         Bytes b = bytes(i);
@@ -102,9 +77,7 @@ protected:
         link_seq = (uint8_t)((link_seq + 1) % 4);
     }
     void deliver() { packets(RADIOSIM_Queued(SIM_CC2500) + 2); }
-    bool updated(unsigned n) { return Telemetry.updated[n / 32] >> (n % 32) & 1; }
 
-    BusRecorder bus;
     uint16_t tx_id = 0;
     uint8_t link_seq = 0;
 };
@@ -206,9 +179,7 @@ TEST_F(FrskyX, EuFormatPacketsAreLonger) {
     EXPECT_EQ(b[0], 32);
     EXPECT_EQ(crc16(&b[3], 28), b[31] << 8 | b[32]);
     // The EU set-up values differ from the FCC ones, e.g. register 0x17.
-    bool eu_mcsm1 = false;
-    for (const Bytes &f : bus.frames[SIM_CC2500]) eu_mcsm1 |= f == Bytes{0x17, 0x0E};
-    EXPECT_TRUE(eu_mcsm1);
+    EXPECT_EQ(frames({0x17, 0x0E}), 1u);
 }
 
 TEST_F(FrskyX, BindingSendsFiftyBindPacketsOnChannelZero) {
@@ -300,9 +271,7 @@ TEST_F(FrskyX, FreqFineIsRewrittenWhenItChanges) {
     bus.clear();
     Model.proto_opts[OPT_FREQ_FINE] = -5;
     packets(2);
-    size_t writes = 0;
-    for (const Bytes &f : bus.frames[SIM_CC2500]) writes += f == Bytes{0x0C, 0xFB};
-    EXPECT_EQ(writes, 1u);
+    EXPECT_EQ(frames({0x0C, 0xFB}), 1u);
 }
 
 TEST_F(FrskyX, OptionsAndAnswers) {

@@ -4,12 +4,16 @@
 
 extern const AirDecoder DAVE_DECODER;
 extern const AirDecoder FRSKYX_DECODER;
+extern const AirDecoder FRSKY_DECODER;
+extern const AirDecoder FRSKY_V8_DECODER;
 
 namespace {
 
 const AirDecoder *const decoders[] = {
     &DAVE_DECODER,
     &FRSKYX_DECODER,
+    &FRSKY_DECODER,
+    &FRSKY_V8_DECODER,
 };
 
 } // namespace
