@@ -18,8 +18,8 @@ struct Channels {
 constexpr Channels channel_counts[] = {
     {1, 12, 8},   {2, 8, 8},    {3, 7, 6},    {4, 4, 4},    {5, 12, 7},   {6, 12, 7},
     {7, 12, 6},   {8, 9, 9},    {9, 12, 8},   {10, 14, 8},  {11, 13, 13}, {12, 4, 4},
-    {13, 10, 10}, {17, 7, 7},   {18, 8, 8},
-    {19, 8, 8},   {20, 8, 8},   {21, 8, 8},   {22, 12, 6},  {23, 13, 13}, {24, 7, 6},
+    {13, 10, 10},
+    {21, 8, 8},   {22, 12, 6},  {23, 13, 13}, {24, 7, 6},
     {25, 9, 5},   {26, 9, 6},   {27, 5, 5},   {28, 6, 6},   {29, 5, 5},   {30, 11, 11},
     {31, 7, 4},   {32, 6, 6},   {33, 6, 6},   {34, 12, 5},  {35, 9, 9},   {36, 11, 11},
     {37, 11, 11}, {38, 14, 14}, {39, 11, 11}, {40, 12, 12}, {41, 9, 9},   {42, 8, 8},
@@ -41,7 +41,7 @@ struct TelemetryAnswer {
 constexpr TelemetryAnswer telemetry_answers[] = {
     {5, TELEM_DSM, 0, 1, true},     {6, TELEM_DSM, 0, 1, true},     {10, TELEM_FRSKY, -1, 0, true},
     {11, TELEM_DAVE, 2, 0, true},   {13, TELEM_FRSKY, -1, 0, true},
-    {20, TELEM_FRSKY, -1, 0, true}, {27, TELEM_DSM, 0, 0, false},
+    {27, TELEM_DSM, 0, 0, false},
     {38, TELEM_DSM, 0, 1, true},    {44, TELEM_DSM, 0, 0, true},    {48, TELEM_FRSKY, -1, 0, true},
     {51, TELEM_FRSKY, -1, 0, true}, {54, TELEM_FRSKY, -1, 0, true},
 };

@@ -6,15 +6,26 @@ extern const AirDecoder DAVE_DECODER;
 extern const AirDecoder FRSKYX_DECODER;
 extern const AirDecoder FRSKY_DECODER;
 extern const AirDecoder FRSKY_V8_DECODER;
+extern const AirDecoder SKYARTEC_DECODER;
+extern const AirDecoder SFHSS_DECODER;
+extern const AirDecoder CORONA_DECODER;
+extern const AirDecoder HITEC_DECODER;
 
 namespace {
 
+// One line each, so that decoders added side by side merge cleanly.
+// clang-format off
 const AirDecoder *const decoders[] = {
     &DAVE_DECODER,
-    &FRSKYX_DECODER,
     &FRSKY_DECODER,
     &FRSKY_V8_DECODER,
+    &FRSKYX_DECODER,
+    &SKYARTEC_DECODER,
+    &SFHSS_DECODER,
+    &CORONA_DECODER,
+    &HITEC_DECODER,
 };
+// clang-format on
 
 } // namespace
 
