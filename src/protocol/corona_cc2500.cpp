@@ -85,7 +85,7 @@ void chip_init() {
     FRSKY_WriteRegisters(setup);
     CC2500_WriteReg(0x0C, (uint8_t)s.fine);
     CC2500_SetTxRxMode(RADIO_TX);
-    CC2500_SetPower(Model.tx_power);
+    CC2500_SetPower((int)Model.tx_power);
     CC2500_Strobe(SIDLE);
 }
 
@@ -151,7 +151,7 @@ uint16_t corona_cb() {
     uint16_t delay = t.hop[s.hop];
     s.hop = (uint8_t)((s.hop + 1) % HOPS);
     if (s.hop == 0) {
-        CC2500_SetPower(Model.tx_power);
+        CC2500_SetPower((int)Model.tx_power);
         s.id_after_cycle = s.format == FDV3;
     }
     return delay;

@@ -66,7 +66,7 @@ void chip_init() {
     s.course = opt(OPT_FREQ_COARSE);
     FRSKY_WriteD8Registers(true, (uint8_t)s.fine, freq0(), 0x43);
     CC2500_SetTxRxMode(RADIO_TX);
-    CC2500_SetPower(Model.tx_power);
+    CC2500_SetPower((int)Model.tx_power);
     CC2500_Strobe(SIDLE);
 }
 
@@ -128,7 +128,7 @@ uint16_t frsky1way_cb() {
     build_data_packet();
     CC2500_WriteData(s.packet, PACKET_LEN);
     if (s.state++ == STATE_LAST_DATA) {
-        CC2500_SetPower(Model.tx_power);
+        CC2500_SetPower((int)Model.tx_power);
         s.state = STATE_FIRST_DATA;
     }
     return 9006;

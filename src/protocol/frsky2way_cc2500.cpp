@@ -89,7 +89,7 @@ void chip_init(bool bind) {
     s.course = opt(OPT_FREQ_COARSE);
     FRSKY_WriteD8Registers(false, (uint8_t)s.fine, (uint8_t)(s.course + 0x27), bind ? 0x43 : 0x03);
     CC2500_SetTxRxMode(RADIO_TX);
-    CC2500_SetPower(Model.tx_power);
+    CC2500_SetPower((int)Model.tx_power);
     CC2500_Strobe(SIDLE);
     CC2500_WriteReg(0x09, bind ? BIND_ADDRESS : (uint8_t)s.fixed_id);
     CC2500_WriteReg(0x07, 0x04);
@@ -201,7 +201,7 @@ uint16_t data_state() {
     if (s.state == STATE_RX_READ) {
         receive();
         CC2500_SetTxRxMode(RADIO_TX);
-        CC2500_SetPower(Model.tx_power);
+        CC2500_SetPower((int)Model.tx_power);
     }
     CC2500_Strobe(SIDLE);
     retune_if_changed();

@@ -199,7 +199,7 @@ void sport_frame(int32_t ad2gain) {
     const uint8_t *b = sport.bytes;
     if (b[1] != 0x10) return;
     uint16_t id = (uint16_t)(b[2] | b[3] << 8);
-    uint32_t data = b[4] | b[5] << 8 | b[6] << 16 | (uint32_t)b[7] << 24;
+    uint32_t data = (uint32_t)(b[4] | b[5] << 8 | b[6] << 16) | (uint32_t)b[7] << 24;
     if (id < 256)
         FRSKY_HubValue((uint8_t)id, (uint16_t)data);
     else

@@ -334,7 +334,7 @@ void send() {
 uint16_t frskyx_cb() {
     if (s.state < STATE_BOUND) {
         set_start(BIND_CHANNEL);
-        CC2500_SetPower(Model.tx_power);
+        CC2500_SetPower((int)Model.tx_power);
         CC2500_Strobe(SFRX);
         build_bind_packet();
         send();
@@ -355,7 +355,7 @@ uint16_t frskyx_cb() {
         }
         CC2500_SetTxRxMode(RADIO_TX);
         set_start(s.channr);
-        CC2500_SetPower(Model.tx_power);
+        CC2500_SetPower((int)Model.tx_power);
         CC2500_Strobe(SFRX);
         build_data_packet();
         send();

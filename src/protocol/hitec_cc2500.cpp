@@ -77,7 +77,7 @@ void chip_init() {
     FRSKY_WriteRegisters(setup);
     CC2500_WriteReg(0x0C, (uint8_t)s.fine);
     CC2500_SetTxRxMode(RADIO_TX);
-    CC2500_SetPower(Model.tx_power);
+    CC2500_SetPower((int)Model.tx_power);
     CC2500_Strobe(SIDLE);
 }
 
@@ -236,7 +236,7 @@ uint16_t hitec_cb() {
             return 2000;
         }
         CC2500_SetTxRxMode(RADIO_TX);
-        CC2500_SetPower(Model.tx_power);
+        CC2500_SetPower((int)Model.tx_power);
         tune();
         if (s.binding)
             build_bind_packet();

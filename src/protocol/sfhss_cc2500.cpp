@@ -72,7 +72,7 @@ void chip_init() {
     FRSKY_WriteRegisters(setup);
     write_frequency();
     CC2500_SetTxRxMode(RADIO_TX);
-    CC2500_SetPower(Model.tx_power);
+    CC2500_SetPower((int)Model.tx_power);
     CC2500_Strobe(SIDLE);
 }
 
@@ -165,7 +165,7 @@ uint16_t sfhss_cb() {
     default:
         next_channel();
         if (s.fine != opt(OPT_FREQ_FINE) || s.coarse != opt(OPT_FREQ_COARSE)) write_frequency();
-        CC2500_SetPower(Model.tx_power);
+        CC2500_SetPower((int)Model.tx_power);
         tune();
         s.step = FIRST;
         return 3150;

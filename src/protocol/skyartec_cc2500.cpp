@@ -55,7 +55,7 @@ void chip_init() {
     CC2500_Reset();
     FRSKY_WriteRegisters(setup);
     CC2500_SetTxRxMode(RADIO_TX);
-    CC2500_SetPower(Model.tx_power);
+    CC2500_SetPower((int)Model.tx_power);
     CC2500_Strobe(SIDLE);
 }
 
@@ -96,7 +96,7 @@ uint16_t skyartec_cb() {
         CC2500_Strobe(SIDLE);
         return 3000;
     }
-    if (step == 0) CC2500_SetPower(Model.tx_power);
+    if (step == 0) CC2500_SetPower((int)Model.tx_power);
     bool bind = step == 0 && s.bind_sent < BIND_PACKETS;
     if (bind) {
         s.bind_sent++;
