@@ -4,7 +4,8 @@
 //
 //   protocol_bench                    Google Benchmark: ns per callback
 //   protocol_bench --stalls           the stall of each initialisation
-//   protocol_bench --calls PROTO N    N callbacks of dave or ppm and nothing
+//   protocol_bench --calls PROTO N    N callbacks of the protocol of that
+//                                     table name (any case) and nothing
 //                                     else, for counting instructions:
 //                                     scripts/bench_protocol_callgrind
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -32,7 +34,7 @@
 
 namespace {
 
-constexpr unsigned DAVE = 1, PPM = 57;
+constexpr unsigned DAVE = 1, FRSKYX = 16, PPM = 57;
 
 void fit_modules() {
     Transmitter = {};
@@ -67,7 +69,14 @@ void BM_PpmCallback(benchmark::State &state) {
 BENCHMARK(BM_PpmCallback);
 
 int run_calls(const char *name, long n) {
-    ProtocolCallback cb = start(strcmp(name, "ppm") == 0 ? PPM : DAVE);
+    unsigned protocol = 0;
+    while (protocol < PROTOCOL_COUNT && strcasecmp(PROTOCOL_Name(protocol), name) != 0) protocol++;
+    if (protocol == PROTOCOL_COUNT) {
+        fprintf(stderr, "protocol_bench: no protocol %s\n", name);
+        return 2;
+    }
+    ProtocolCallback cb = start(protocol);
+    if (!cb) return 0;
     for (long i = 0; i < n; i++) cb();
     return 0;
 }
@@ -127,6 +136,13 @@ void dave_init() {
     PROTOCOL_Init(1);
 }
 
+// Calibrates its 48 channels, 900 us each.
+void frskyx_init() {
+    PROTOCOL_DeInit();
+    Model.protocol = FRSKYX;
+    PROTOCOL_Init(1);
+}
+
 void module_probe() {
     PROTOCOL_DeInit();
     Model.protocol = PPM;
@@ -143,6 +159,7 @@ int run_stalls() {
         const char *name;
         void (*run)();
     } works[] = {{"DAVE start (quietest channels)", dave_init},
+                 {"FrskyX start (calibration)", frskyx_init},
                  {"module probe of four chips", module_probe}};
     printf("longest gap between 5 ms mixer runs during each initialisation (median of 5)\n");
     for (const Wait &w : waits) {

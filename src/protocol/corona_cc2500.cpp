@@ -12,8 +12,8 @@
 #include "mixer/mixer.h"
 #include "platform/clock.h"
 #include "platform/misc.h"
+#include "protocol/cc2500_common.h"
 #include "protocol/chips/cc2500.h"
-#include "protocol/frsky_common.h"
 #include "protocol/options.h"
 #include "protocol/protocol.h"
 #include "protocol/txid.h"
@@ -82,7 +82,7 @@ void chip_init() {
         {0x2D, 0x31}, {0x2E, 0x0B}, {0x03, 0x07}, {0x09, 0x00},
     };
     CC2500_Reset();
-    FRSKY_WriteRegisters(setup);
+    CC2500COMMON_WriteRegisters(setup);
     CC2500_WriteReg(0x0C, (uint8_t)s.fine);
     CC2500_SetTxRxMode(RADIO_TX);
     CC2500_SetPower((int)Model.tx_power);
@@ -177,14 +177,11 @@ void initialize(bool bind) {
 } // namespace
 
 intptr_t Corona_Cmds(enum ProtoCmds cmd) {
+    intptr_t answer;
+    if (CC2500COMMON_LifeCycle(cmd, initialize, &answer)) return answer;
     switch (cmd) {
-    case PCMD_INIT: initialize(false); return 0;
-    case PCMD_BIND: initialize(true); return 0;
-    case PCMD_DEINIT:
-    case PCMD_PROBE: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
     case PCMD_MAX_CHANNELS:
     case PCMD_DEFAULT_CHANNELS: return 8;
-    case PCMD_CURRENT_ID: return Model.fixed_id;
     case PCMD_GET_OPTIONS: return reinterpret_cast<intptr_t>(corona_opts);
     case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
     default: return 0;

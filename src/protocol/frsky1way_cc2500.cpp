@@ -5,6 +5,7 @@
 
 #include "mixer/mixer.h"
 #include "platform/clock.h"
+#include "protocol/cc2500_common.h"
 #include "protocol/chips/cc2500.h"
 #include "protocol/frsky_common.h"
 #include "protocol/options.h"
@@ -150,14 +151,11 @@ void initialize(bool bind) {
 } // namespace
 
 intptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd) {
+    intptr_t answer;
+    if (CC2500COMMON_LifeCycle(cmd, initialize, &answer)) return answer;
     switch (cmd) {
-    case PCMD_INIT: initialize(false); return 0;
-    case PCMD_BIND: initialize(true); return 0;
-    case PCMD_DEINIT:
-    case PCMD_PROBE: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
     case PCMD_MAX_CHANNELS:
     case PCMD_DEFAULT_CHANNELS: return 8;
-    case PCMD_CURRENT_ID: return Model.fixed_id;
     case PCMD_GET_OPTIONS: return reinterpret_cast<intptr_t>(frsky1way_opts);
     case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
     default: return 0;

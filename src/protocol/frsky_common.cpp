@@ -1,14 +1,11 @@
 #include "protocol/frsky_common.h"
 
 #include "mixer/mixer.h"
+#include "protocol/cc2500_common.h"
 #include "protocol/chips/cc2500.h"
 #include "protocol/protocol.h"
 #include "protocol/txid.h"
 #include "services/telemetry.h"
-
-void FRSKY_WriteRegisters(std::span<const RegValue> table) {
-    for (const RegValue &rv : table) CC2500_WriteReg(rv.reg, rv.value);
-}
 
 void FRSKY_WriteCommonRegisters(uint8_t agcctrl2) {
     const RegValue common[] = {
@@ -16,7 +13,7 @@ void FRSKY_WriteCommonRegisters(uint8_t agcctrl2) {
         {0x22, 0x10}, {0x23, 0xA9}, {0x24, 0x0A},     {0x25, 0x00}, {0x26, 0x11}, {0x29, 0x59},
         {0x2C, 0x88}, {0x2D, 0x31}, {0x2E, 0x0B},     {0x03, 0x07}, {0x09, 0x00},
     };
-    FRSKY_WriteRegisters(common);
+    CC2500COMMON_WriteRegisters(common);
 }
 
 void FRSKY_WriteD8Registers(bool one_way, uint8_t fine, uint8_t freq0, uint8_t agcctrl2) {

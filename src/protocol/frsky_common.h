@@ -2,12 +2,6 @@
 // What the FrSky protocols on the CC2500 share: the transmitter id, the
 // register set-up they have in common, and the D8 channel scale.
 #include <cstdint>
-#include <span>
-
-struct RegValue {
-    uint8_t reg, value;
-};
-void FRSKY_WriteRegisters(std::span<const RegValue> table);
 // Registers 0x19...0x2E, 0x03 and 0x09 after the modem set-up; 0x1B is
 // the one that differs.
 void FRSKY_WriteCommonRegisters(uint8_t agcctrl2);

@@ -10,6 +10,7 @@
 #include "platform/misc.h"
 #include "platform/radio.h"
 #include "platform/stubs.h"
+#include "protocol/cc2500_common.h"
 #include "protocol/chips/cc2500.h"
 #include "protocol/frsky_common.h"
 #include "protocol/frsky_telemetry.h"
@@ -413,14 +414,11 @@ void initialize(bool bind) {
 } // namespace
 
 intptr_t FRSKYX_Cmds(enum ProtoCmds cmd) {
+    intptr_t answer;
+    if (CC2500COMMON_LifeCycle(cmd, initialize, &answer)) return answer;
     switch (cmd) {
-    case PCMD_INIT: initialize(false); return 0;
-    case PCMD_BIND: initialize(true); return 0;
-    case PCMD_DEINIT:
-    case PCMD_PROBE: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
     case PCMD_MAX_CHANNELS: return 16;
     case PCMD_DEFAULT_CHANNELS: return 8;
-    case PCMD_CURRENT_ID: return Model.fixed_id;
     case PCMD_GET_OPTIONS:
         if (Model.proto_opts[OPT_AD2GAIN] == 0) Model.proto_opts[OPT_AD2GAIN] = 100;
         return reinterpret_cast<intptr_t>(frskyx_opts);

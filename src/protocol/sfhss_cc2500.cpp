@@ -5,8 +5,8 @@
 
 #include "mixer/mixer.h"
 #include "platform/clock.h"
+#include "protocol/cc2500_common.h"
 #include "protocol/chips/cc2500.h"
-#include "protocol/frsky_common.h"
 #include "protocol/options.h"
 #include "protocol/protocol.h"
 #include "protocol/txid.h"
@@ -41,7 +41,7 @@ uint16_t no_long_runs(uint32_t hash) {
     unsigned run = 0;
     for (unsigned i = 0; i < 16; i++) {
         unsigned bit = (hash >> i) & 1;
-        unsigned previous = i ? (id >> (i - 1)) & 1 : 2;
+        unsigned previous = i ? (unsigned)(id >> (i - 1)) & 1u : 2u;
         run = bit == previous ? run + 1 : 1;
         if (run == 8) {
             bit ^= 1;
@@ -69,7 +69,7 @@ void chip_init() {
         {0x2C, 0x88}, {0x2D, 0x31}, {0x2E, 0x0B},
     };
     CC2500_Reset();
-    FRSKY_WriteRegisters(setup);
+    CC2500COMMON_WriteRegisters(setup);
     write_frequency();
     CC2500_SetTxRxMode(RADIO_TX);
     CC2500_SetPower((int)Model.tx_power);
@@ -172,7 +172,8 @@ uint16_t sfhss_cb() {
     }
 }
 
-void initialize() {
+// Every start is the same: receivers take the id from the packets.
+void initialize(bool) {
     CLOCK_StopTimer();
     s = State{};
     uint32_t hash = TXID_Hash(TXID_SECOND_SEED);
@@ -185,15 +186,12 @@ void initialize() {
 } // namespace
 
 intptr_t SFHSS_Cmds(enum ProtoCmds cmd) {
+    intptr_t answer;
+    if (CC2500COMMON_LifeCycle(cmd, initialize, &answer)) return answer;
     switch (cmd) {
-    case PCMD_INIT:
-    case PCMD_BIND: initialize(); return 0;
-    case PCMD_DEINIT:
-    case PCMD_PROBE: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
     case PCMD_AUTOBIND: return 1;
     case PCMD_MAX_CHANNELS:
     case PCMD_DEFAULT_CHANNELS: return 8;
-    case PCMD_CURRENT_ID: return Model.fixed_id;
     case PCMD_GET_OPTIONS: return reinterpret_cast<intptr_t>(SFHSS_opts);
     case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
     default: return 0;

@@ -6,8 +6,8 @@
 #include "mixer/mixer.h"
 #include "platform/clock.h"
 #include "platform/misc.h"
+#include "protocol/cc2500_common.h"
 #include "protocol/chips/cc2500.h"
-#include "protocol/frsky_common.h"
 #include "protocol/protocol.h"
 #include "protocol/txid.h"
 
@@ -53,7 +53,7 @@ void chip_init() {
         {0x22, 0x10}, {0x23, 0xEA}, {0x24, 0x0A}, {0x25, 0x00}, {0x26, 0x11},
     };
     CC2500_Reset();
-    FRSKY_WriteRegisters(setup);
+    CC2500COMMON_WriteRegisters(setup);
     CC2500_SetTxRxMode(RADIO_TX);
     CC2500_SetPower((int)Model.tx_power);
     CC2500_Strobe(SIDLE);
@@ -108,7 +108,8 @@ uint16_t skyartec_cb() {
     return 3000;
 }
 
-void initialize() {
+// Every start sends its bind packets.
+void initialize(bool) {
     CLOCK_StopTimer();
     s = State{};
     chip_init();
@@ -119,14 +120,11 @@ void initialize() {
 } // namespace
 
 intptr_t SKYARTEC_Cmds(enum ProtoCmds cmd) {
+    intptr_t answer;
+    if (CC2500COMMON_LifeCycle(cmd, initialize, &answer)) return answer;
     switch (cmd) {
-    case PCMD_INIT:
-    case PCMD_BIND: initialize(); return 0;
-    case PCMD_DEINIT:
-    case PCMD_PROBE: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
     case PCMD_MAX_CHANNELS:
     case PCMD_DEFAULT_CHANNELS: return 7;
-    case PCMD_CURRENT_ID: return Model.fixed_id;
     case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
     default: return 0;
     }

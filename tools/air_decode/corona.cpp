@@ -34,9 +34,7 @@ std::string data_line(const AirPacket &packet) {
         unsigned high = ch % 2 ? b[9 + ch / 2] >> 4 : b[9 + ch / 2] & 0x0F;
         state.values[ch] = ((int32_t)(b[1 + ch] | high << 8) - 1500) * 10000 / 500;
     }
-    unsigned shown = state.options.channels ? state.options.channels : CHANNELS;
-    if (shown > CHANNELS) shown = CHANNELS;
-    return AIR_Frame(packet.us, std::span(state.values).first(shown));
+    return AIR_ChannelFrame(packet.us, state.values, CHANNELS, state.options);
 }
 
 std::string bind_line(const AirPacket &packet) {

@@ -48,9 +48,7 @@ std::string data_line(const AirPacket &packet) {
         int32_t v = (int32_t)(b[6 + group * 6 + i] | high << 8);
         state.values[ch] = (v - 2250) * 10000 / 600;
     }
-    unsigned shown = state.options.channels ? state.options.channels : CHANNELS;
-    if (shown > CHANNELS) shown = CHANNELS;
-    return AIR_Frame(packet.us, std::span(state.values).first(shown));
+    return AIR_ChannelFrame(packet.us, state.values, CHANNELS, state.options);
 }
 
 void start(const DecodeOptions &options) {

@@ -56,9 +56,7 @@ std::string data_line(const AirPacket &packet) {
     for (unsigned i = 0; i < 4; i++)
         state.values[first + i] =
             ((int32_t)(b[6 + 2 * i] | b[7 + 2 * i] << 8) - 2250) * 10000 / 600;
-    unsigned shown = state.options.channels ? state.options.channels : CHANNELS;
-    if (shown > CHANNELS) shown = CHANNELS;
-    return AIR_Frame(packet.us, std::span(state.values).first(shown));
+    return AIR_ChannelFrame(packet.us, state.values, CHANNELS, state.options);
 }
 
 void start(const DecodeOptions &options) {

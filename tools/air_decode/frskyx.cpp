@@ -73,11 +73,8 @@ std::string data_line(const AirPacket &packet) {
         if (ch >= 8) state.upper_seen = true;
         state.values[ch] = ((int32_t)(v & 0x7FF) - 1024) * 10000 / 751;
     }
-    unsigned shown = state.options.channels ? state.options.channels
-                     : state.upper_seen     ? MAX_CHANNELS
-                                            : DEFAULT_CHANNELS;
-    if (shown > MAX_CHANNELS) shown = MAX_CHANNELS;
-    return AIR_Frame(packet.us, std::span(state.values).first(shown));
+    unsigned count = state.upper_seen ? MAX_CHANNELS : DEFAULT_CHANNELS;
+    return AIR_ChannelFrame(packet.us, state.values, count, state.options);
 }
 
 void start(const DecodeOptions &options) {

@@ -37,9 +37,7 @@ std::string data_line(const AirPacket &packet) {
         int32_t steps = (v - 7047) * 1640 / 7550 - 820; // 1024 a 100 %
         state.values[ch] = steps * 10000 / 1024;
     }
-    unsigned shown = state.options.channels ? state.options.channels : CHANNELS;
-    if (shown > CHANNELS) shown = CHANNELS;
-    return AIR_Frame(packet.us, std::span(state.values).first(shown));
+    return AIR_ChannelFrame(packet.us, state.values, CHANNELS, state.options);
 }
 
 void start(const DecodeOptions &options) {

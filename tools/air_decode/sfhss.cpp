@@ -41,9 +41,7 @@ void decode(const AirPacket &packet, std::vector<std::string> &out) {
     };
     unsigned first = flags & 8 ? 4 : 0;
     for (unsigned i = 0; i < 4; i++) state.values[first + i] = (1520 - (int32_t)x[i]) * 10000 / 410;
-    unsigned shown = state.options.channels ? state.options.channels : CHANNELS;
-    if (shown > CHANNELS) shown = CHANNELS;
-    out.push_back(AIR_Frame(packet.us, std::span(state.values).first(shown)));
+    out.push_back(AIR_ChannelFrame(packet.us, state.values, CHANNELS, state.options));
 }
 
 } // namespace

@@ -46,9 +46,7 @@ std::string data_line(const AirPacket &packet) {
         return AIR_Skip(packet.us, "another transmitter's id");
     for (unsigned ch = 0; ch < CHANNELS; ch++)
         state.values[ch] = ((int32_t)(b[3 + 2 * ch] << 8 | b[4 + 2 * ch]) - 640) * 10000 / 640;
-    unsigned shown = state.options.channels ? state.options.channels : CHANNELS;
-    if (shown > CHANNELS) shown = CHANNELS;
-    return AIR_Frame(packet.us, std::span(state.values).first(shown));
+    return AIR_ChannelFrame(packet.us, state.values, CHANNELS, state.options);
 }
 
 void start(const DecodeOptions &options) {
