@@ -28,7 +28,7 @@ uint8_t data_start(uint16_t id) {
 class FrskyV8 : public Cc2500Test {
 protected:
     unsigned value(size_t i, unsigned k) const {
-        return byte(i, 6 + 2 * k) | byte(i, 7 + 2 * k) << 8;
+        return (unsigned)(byte(i, 6 + 2 * k) | byte(i, 7 + 2 * k) << 8);
     }
 };
 

@@ -18,7 +18,8 @@ protected:
     unsigned value(size_t i, unsigned ch) const {
         unsigned group = ch / 4, k = ch % 4;
         uint8_t nibbles = byte(i, 10 + group * 6 + k / 2);
-        return byte(i, 6 + group * 6 + k) | (k % 2 ? nibbles >> 4 : nibbles & 0x0F) << 8;
+        return (unsigned)(byte(i, 6 + group * 6 + k) | (k % 2 ? nibbles >> 4 : nibbles & 0x0F)
+                                                           << 8);
     }
     void start_bound() {
         start(P_FRSKY);

@@ -103,7 +103,7 @@ TEST_F(FrskyX, DataPacketsCarryTheIdHopAndCrc) {
 TEST_F(FrskyX, HopsWalkTheTableWithTheIdsStep) {
     start(P_FRSKYX);
     packets(60);
-    unsigned skip = (byte(0, 4) >> 6) | byte(0, 5) << 2;
+    unsigned skip = (unsigned)((byte(0, 4) >> 6) | byte(0, 5) << 2);
     ASSERT_GT(skip, 0u);
     ASSERT_LT(skip, 47u);
     for (size_t i = 0; i < 60; i++) {

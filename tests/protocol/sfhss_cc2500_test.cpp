@@ -30,7 +30,7 @@ TEST_F(Sfhss, TheIdNeverHasEightEqualBitsInARow) {
         bus.clear();
         start(P_SFHSS);
         packets(1);
-        unsigned id = byte(0, 1) << 8 | byte(0, 2), run = 1;
+        unsigned id = (unsigned)(byte(0, 1) << 8 | byte(0, 2)), run = 1;
         for (unsigned bit = 1; bit < 16; bit++) {
             run = ((id >> bit) & 1) == ((id >> (bit - 1)) & 1) ? run + 1 : 1;
             EXPECT_LT(run, 8u) << std::hex << id;

@@ -21,7 +21,7 @@ struct State {
 State state;
 
 uint32_t id_of(const std::vector<uint8_t> &b) {
-    return (uint32_t)b[1] | b[2] << 8 | b[3] << 16 | (uint32_t)b[4] << 24;
+    return (uint32_t)(b[1] | b[2] << 8 | b[3] << 16) | (uint32_t)b[4] << 24;
 }
 
 std::string data_line(const AirPacket &packet) {

@@ -48,7 +48,7 @@ std::string bind_line(const AirPacket &packet) {
 
 std::string data_line(const AirPacket &packet) {
     const std::vector<uint8_t> &b = packet.bytes;
-    unsigned seed = b[3] | b[4] << 8;
+    unsigned seed = (unsigned)(b[3] | b[4] << 8);
     if (packet.channel != (seed & 0xFF) % 50 * 5 + 6)
         return AIR_Skip(packet.us, "off its hop channel");
     if (b[5] != 0x0F && b[5] != 0xF0) return AIR_Skip(packet.us, "unknown channel group");

@@ -18,7 +18,7 @@ struct State {
 State state;
 
 uint32_t address(uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3) {
-    return (uint32_t)a0 << 24 | a1 << 16 | a2 << 8 | a3;
+    return (uint32_t)a0 << 24 | (uint32_t)(a1 << 16 | a2 << 8 | a3);
 }
 
 std::string bind_line(const AirPacket &packet) {

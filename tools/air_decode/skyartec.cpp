@@ -28,7 +28,7 @@ std::string bind_line(const AirPacket &packet) {
     const std::vector<uint8_t> &b = packet.bytes;
     if (b[2] != 1 || b[3] != 1 || xor_over(b, 3, 10) != b[11])
         return AIR_Skip(packet.us, "bad bind check");
-    uint32_t id = (uint32_t)b[4] << 24 | b[5] << 16 | b[6] << 8 | b[7];
+    uint32_t id = (uint32_t)b[4] << 24 | (uint32_t)(b[5] << 16 | b[6] << 8 | b[7]);
     if (state.options.has_id && id != state.options.id)
         return AIR_Skip(packet.us, "another transmitter's id");
     char fields[64];

@@ -36,7 +36,7 @@ TEST_F(FrskyXAir, ABadCrcAnotherIdOrAWrongLengthIsSkipped) {
     AirPacket p;
     std::string error;
     ASSERT_TRUE(AIR_ParseLine(first.substr(0, first.size() - 1), &p, &error)) << error;
-    uint32_t id = p.bytes[1] | p.bytes[2] << 8;
+    uint32_t id = (uint32_t)(p.bytes[1] | p.bytes[2] << 8);
     EXPECT_EQ(lines_of(decode("FrskyX", first, {0, true, id}), "frame").size(), 1u);
     EXPECT_NE(decode("FrskyX", first, {0, true, id ^ 1}).lines[0].find("another transmitter"),
               std::string::npos);
