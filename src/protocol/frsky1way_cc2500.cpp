@@ -3,7 +3,6 @@
 // channels drawn from a multiplicative sequence.
 #include <cstring>
 
-#include "mixer/mixer.h"
 #include "platform/clock.h"
 #include "protocol/cc2500_common.h"
 #include "protocol/chips/cc2500.h"

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "mixer/mixer.h"
 #include "platform/clock.h"
 #include "platform/radio.h"
 #include "protocol/cc2500_common.h"
