@@ -22,6 +22,7 @@
 #include "graphics/lcd_gfx.h"
 #include "graphics/lcd_string.h"
 #include "gui/gui.h"
+#include "platform/headless/png_file.h"
 #include "platform/lcd.h"
 #include "support/files.h"
 #include "support/virtual_target.h"
@@ -120,6 +121,22 @@ void BM_FullRedrawOfTheWidgetPage(benchmark::State &state) {
     GUI_RemoveAllObjects();
 }
 BENCHMARK(BM_FullRedrawOfTheWidgetPage);
+
+// A screenshot of the widget page as the headless driver writes it (goal:
+// 5 ms, an absolute figure: the file is what a script waits for).
+void BM_Screenshot(benchmark::State &state) {
+    enter_config();
+    CONFIG_ReadDisplay();
+    TEST_ShowWidgetPage();
+    redraw_page();
+    TempDir dir;
+    std::string path = dir.file("screen.png");
+    for (auto _ : state)
+        if (!IMAGE_WritePng(path.c_str(), lcd.image, LCD_WIDTH, LCD_HEIGHT))
+            state.SkipWithError("cannot write the screenshot");
+    GUI_RemoveAllObjects();
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,9 +1,15 @@
 // What the pages cost on the main loop, in the shipped theme: a page change
-// with the full redraw that follows it, a scrollable of 50 rows scrolled by
-// one row (the rows rebuilt and redrawn), a list box of 100 items scrolled
-// by one line, the keyboard drawn whole, and one move of its highlight.
-// Each figure is one call; the main loop has 100 ms between slow passes.
+// with the full redraw that follows it (and to and from Model setup), the
+// model list scrolled by one line (its preview picture follows), a
+// scrollable of 50 rows scrolled by one row (the rows rebuilt and redrawn),
+// a list box of 100 items scrolled by one line, the keyboard drawn whole,
+// and one move of its highlight. Each figure is one call; the main loop has
+// 100 ms between slow passes. The scrollable's figure also comes as a ratio
+// to a page change with its full redraw measured in the same run
+// ("page_change" counter; goal: 1).
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -15,8 +21,10 @@
 #include "gui/listbox.h"
 #include "gui/scrollable.h"
 #include "gui/textsel.h"
+#include "pages/model_page.h"
+#include "pages/page_objects.h"
 #include "pages/pages.h"
-#include "platform/misc.h"
+#include "platform/strings.h"
 #include "support/files.h"
 #include "support/virtual_target.h"
 
@@ -67,30 +75,87 @@ const char *item_name(uint8_t item, void *) {
     return tempstring;
 }
 
+unsigned changed_page = PAGE_TXCONFIG;
+
+void change_page() {
+    changed_page = changed_page == PAGE_TXCONFIG ? PAGE_TELEMMONITOR : PAGE_TXCONFIG;
+    PAGE_ChangeByID(changed_page);
+    refresh();
+}
+
 void BM_PageChangeAndFullRedraw(benchmark::State &state) {
     enter_config();
-    unsigned page = PAGE_TXCONFIG;
+    for (auto _ : state) change_page();
+}
+BENCHMARK(BM_PageChangeAndFullRedraw);
+
+// Model setup from another page and back, each with its full redraw.
+void BM_ModelSetupChangeAndFullRedraw(benchmark::State &state) {
+    enter_config();
+    unsigned page = PAGE_MODELSETUP;
     for (auto _ : state) {
-        page = page == PAGE_TXCONFIG ? PAGE_TELEMMONITOR : PAGE_TXCONFIG;
+        page = page == PAGE_MODELSETUP ? PAGE_MIXER : PAGE_MODELSETUP;
         PAGE_ChangeByID(page);
         refresh();
     }
 }
-BENCHMARK(BM_PageChangeAndFullRedraw);
+BENCHMARK(BM_ModelSetupChangeAndFullRedraw);
+
+// The model list of the shipped configuration, one line at a time.
+void BM_ModelListOneLine(benchmark::State &state) {
+    enter_config();
+    MODELPage_ShowLoadSave(LIST_LOAD_MODEL, PAGE_ModelInit);
+    refresh();
+    GuiListbox &list = gui_objs.u.model.list.list;
+    int item = 0, step = 1;
+    for (auto _ : state) {
+        if (item + step < 0 || item + step >= list.item_count) step = -step;
+        item += step;
+        GUI_ListBoxSelect(&list, (uint16_t)item);
+        refresh();
+    }
+    PAGE_RemoveAllObjects();
+    PAGE_SetModal(0);
+}
+BENCHMARK(BM_ModelListOneLine);
+
+using Clock = std::chrono::steady_clock;
+
+double ns_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// Nanoseconds of a page change with its full redraw, now: the median of
+// five batches (the machine is shared; one batch may be slowed).
+double page_change_ns() {
+    constexpr int BATCHES = 5, RUNS = 100;
+    change_page(); // warm
+    double batches[BATCHES];
+    for (double &b : batches) {
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < RUNS; i++) change_page();
+        b = ns_since(start) / RUNS;
+    }
+    std::sort(batches, batches + BATCHES);
+    return batches[BATCHES / 2];
+}
 
 void BM_ScrollableOneRow(benchmark::State &state) {
     enter_config();
+    double page_ns = page_change_ns();
     PAGE_RemoveAllObjects();
     GUI_CreateScrollable(&screen.rows, 20, 40, 440, 224, ROW_HEIGHT, NUM_ROWS, build_row, nullptr,
                          nullptr, nullptr);
     refresh();
     int first = 0, step = 1, last_first = NUM_ROWS - GUI_ScrollableVisibleRows(&screen.rows);
+    Clock::time_point start = Clock::now();
     for (auto _ : state) {
         if (first + step < 0 || first + step > last_first) step = -step;
         first += step;
         GUI_ShowScrollableRowOffset(&screen.rows, first << 8);
         refresh();
     }
+    state.counters["page_change"] = ns_since(start) / (double)state.iterations() / page_ns;
     PAGE_RemoveAllObjects();
 }
 BENCHMARK(BM_ScrollableOneRow);

@@ -1,13 +1,21 @@
-// Protocol costs: one DAVE callback and one PPM callback on this target's
-// echo bus, and the main-thread stall of the long chip initialisations
-// under the real-time tick, as a ratio to the 5 ms mixer rhythm.
+// Protocol costs: callbacks of DAVE, PPM and the CYRF6936 protocols on this
+// target's echo bus, DAVE's packets in the headless front end (its radio
+// chips watching the bus, no air log asked for), and the main-thread stall
+// of the long chip initialisations and of binding under the real-time
+// tick, as a ratio to the
+// 5 ms mixer rhythm.
 //
 //   protocol_bench                    Google Benchmark: ns per callback
 //   protocol_bench --stalls           the stall of each initialisation
-//   protocol_bench --calls PROTO N    N callbacks of the protocol of that
-//                                     table name (any case) and nothing
-//                                     else, for counting instructions:
+//   protocol_bench --calls PROTO N    N callbacks of one protocol (dave, ppm,
+//                                     dsm2, dsmx, wk2801, wk2601, wk2401,
+//                                     j6pro, wfly, frsky, frsky-v8, frskyx,
+//                                     skyartec, s-fhss, corona, hitec) and
+//                                     nothing else, for counting instructions:
 //                                     scripts/bench_protocol_callgrind
+//   protocol_bench --headless-packets N
+//                                     DAVE's callbacks until it has sent N
+//                                     packets, under the headless driver
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,17 +24,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "config/hardware.h"
 #include "config/tx.h"
 #include "mixer/mixer.h"
 #include "platform/clock.h"
+#include "platform/headless/headless.h"
 #include "platform/host_tick/host_tick.h"
-#include "platform/misc.h"
 #include "platform/radio.h"
 #include "platform/target.h"
 #include "protocol/protocol.h"
@@ -34,7 +42,18 @@
 
 namespace {
 
-constexpr unsigned DAVE = 1, FRSKYX = 16, PPM = 57;
+constexpr unsigned DAVE = 1, PPM = 57;
+
+struct Named {
+    const char *name;
+    unsigned protocol;
+};
+constexpr Named protocols[] = {
+    {"dave", DAVE},   {"ppm", PPM},   {"dsm2", 5},      {"dsmx", 6},
+    {"wk2801", 2},    {"wk2601", 3},  {"wk2401", 4},    {"j6pro", 7},
+    {"wfly", 8},      {"frsky", 14},  {"frsky-v8", 15}, {"frskyx", 16},
+    {"skyartec", 17}, {"s-fhss", 18}, {"corona", 19},   {"hitec", 20},
+};
 
 void fit_modules() {
     Transmitter = {};
@@ -42,16 +61,18 @@ void fit_modules() {
     for (unsigned m = 0; m < 4; m++) MCU_SetPin(&Transmitter.module_enable[m], pins[m]);
 }
 
-// The protocol started under virtual time; its callback.
-ProtocolCallback start(unsigned protocol) {
-    TEST_InstallVirtualTarget();
+// The protocol started under virtual time (on the echo bus unless a front
+// end attached its own); its callback.
+ProtocolCallback start(unsigned protocol, bool echo_bus = true) {
+    if (echo_bus) TEST_InstallVirtualTarget();
     fit_modules();
     MIXER_ClearModel();
     Model.protocol = protocol;
     Model.num_channels = 12;
     Model.fixed_id = 0x123456;
+    Model.proto_opts[0] = protocol == 5 || protocol == 6; // DSM with its telemetry windows
     for (unsigned i = 0; i < 12; i++) Channels[i] = (int32_t)(i * 1500) - 8000;
-    RADIO_Attach(nullptr);
+    if (echo_bus) RADIO_Attach(nullptr);
     PROTOCOL_Init(1);
     return CLOCK_ProtocolCallback();
 }
@@ -69,15 +90,32 @@ void BM_PpmCallback(benchmark::State &state) {
 BENCHMARK(BM_PpmCallback);
 
 int run_calls(const char *name, long n) {
-    unsigned protocol = 0;
-    while (protocol < PROTOCOL_COUNT && strcasecmp(PROTOCOL_Name(protocol), name) != 0) protocol++;
-    if (protocol == PROTOCOL_COUNT) {
-        fprintf(stderr, "protocol_bench: no protocol %s\n", name);
-        return 2;
+    for (const Named &p : protocols) {
+        if (strcmp(name, p.name) != 0) continue;
+        ProtocolCallback cb = start(p.protocol);
+        for (long i = 0; i < n; i++) cb();
+        return 0;
     }
-    ProtocolCallback cb = start(protocol);
-    if (!cb) return 0;
-    for (long i = 0; i < n; i++) cb();
+    fprintf(stderr, "protocol_bench: no protocol %s\n", name);
+    return 2;
+}
+
+// DAVE sends one packet in each 2400 us cycle of its callbacks, whichever
+// way the cycle goes (with or without a telemetry receive window).
+constexpr uint32_t DAVE_PACKET_CYCLE = 2400;
+
+int run_headless_packets(long n) {
+    char script[] = "/tmp/protocol_bench_XXXXXX";
+    int fd = mkstemp(script);
+    if (fd < 0 || write(fd, "wait 1000000000\n", 16) != 16) return 1;
+    close(fd);
+    HeadlessOptions options{};
+    options.script = script;
+    bool installed = HEADLESS_Install(options);
+    unlink(script);
+    if (!installed) return 1;
+    ProtocolCallback cb = start(DAVE, false);
+    for (uint64_t cycle = 0; cycle < (uint64_t)n * DAVE_PACKET_CYCLE;) cycle += cb();
     return 0;
 }
 
@@ -136,10 +174,12 @@ void dave_init() {
     PROTOCOL_Init(1);
 }
 
-// Calibrates its 48 channels, 900 us each.
-void frskyx_init() {
+// The protocol the next start and bind work on.
+unsigned cyrf_protocol;
+
+void protocol_start() {
     PROTOCOL_DeInit();
-    Model.protocol = FRSKYX;
+    Model.protocol = cyrf_protocol;
     PROTOCOL_Init(1);
 }
 
@@ -147,6 +187,16 @@ void module_probe() {
     PROTOCOL_DeInit();
     Model.protocol = PPM;
     PROTOCOL_InitModules();
+}
+
+void report(const char *work, const char *wait, void (*run)()) {
+    // The median of five runs: a loaded host adds its own lateness.
+    double gaps[5];
+    for (double &g : gaps) g = longest_gap_ms(run);
+    std::sort(gaps, gaps + 5);
+    double gap = gaps[2];
+    printf("  %-30s %-28s %6.2f ms = %.2f x the 5 ms rhythm\n", work, wait, gap,
+           gap / (double)MEDIUM_PRIORITY_MSEC);
 }
 
 int run_stalls() {
@@ -159,7 +209,6 @@ int run_stalls() {
         const char *name;
         void (*run)();
     } works[] = {{"DAVE start (quietest channels)", dave_init},
-                 {"FrskyX start (calibration)", frskyx_init},
                  {"module probe of four chips", module_probe}};
     printf("longest gap between 5 ms mixer runs during each initialisation (median of 5)\n");
     for (const Wait &w : waits) {
@@ -171,14 +220,19 @@ int run_stalls() {
         CLOCK_Init();
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         CLOCK_SetMsecCallback(MEDIUM_PRIORITY, MEDIUM_PRIORITY_MSEC);
-        for (const Work &k : works) {
-            // The median of five runs: a loaded host adds its own lateness.
-            double gaps[5];
-            for (double &g : gaps) g = longest_gap_ms(k.run);
-            std::sort(gaps, gaps + 5);
-            double gap = gaps[2];
-            printf("  %-30s %-28s %6.2f ms = %.2f x the 5 ms rhythm\n", k.name, w.name, gap,
-                   gap / (double)MEDIUM_PRIORITY_MSEC);
+        for (const Work &k : works) report(k.name, w.name, k.run);
+        for (const Named &p : protocols) {
+            if (p.protocol == DAVE || p.protocol == PPM) continue;
+            cyrf_protocol = p.protocol;
+            char name[32];
+            snprintf(name, sizeof(name), "%s start", p.name);
+            report(name, w.name, protocol_start);
+            snprintf(name, sizeof(name), "%s start and bind", p.name);
+            // The bind request restarts most of them on the main thread.
+            report(name, w.name, [] {
+                protocol_start();
+                PROTOCOL_Bind();
+            });
         }
         PROTOCOL_DeInit();
         HOSTTICK_Stop();
@@ -191,6 +245,8 @@ int run_stalls() {
 int main(int argc, char **argv) {
     if (argc == 4 && strcmp(argv[1], "--calls") == 0) return run_calls(argv[2], atol(argv[3]));
     if (argc == 2 && strcmp(argv[1], "--stalls") == 0) return run_stalls();
+    if (argc == 3 && strcmp(argv[1], "--headless-packets") == 0)
+        return run_headless_packets(atol(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

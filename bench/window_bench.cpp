@@ -1,7 +1,8 @@
 // The window front end against the headless one at the same drawing: one
 // LCD_DrawStart, and a screen of text in the normal font (16 lines of 60
 // characters). Each window figure comes with the headless one measured in
-// the same run ("headless" counter: the window's time as a ratio to it).
+// the same run ("headless" counter: the window's time as a ratio to it;
+// goal for LCD_DrawStart: 1.2).
 // Needs an X server; run it under a virtual one:
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/window_bench
 #include <benchmark/benchmark.h>
@@ -10,8 +11,8 @@
 #include <unistd.h>
 
 #include "graphics/lcd_string.h"
-#include "platform/host_tick/host_tick.h"
 #include "platform/fltk/window.h"
+#include "platform/host_tick/host_tick.h"
 #include "platform/lcd.h"
 #include "platform/target.h"
 #include "support/virtual_target.h"
@@ -62,14 +63,12 @@ template <typename F> void in_window(benchmark::State &state, F draw, int headle
     double headless = mean_ns(draw, headless_runs);
     open_window();
     use_font();
-    double total = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        draw();
-        std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
-        total += d.count();
-    }
-    double window = total / (double)state.iterations();
+    // Timed as the headless figure is, over the whole loop: a clock read
+    // around each call would cost more than the call itself.
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) draw();
+    std::chrono::duration<double, std::nano> total = std::chrono::steady_clock::now() - start;
+    double window = total.count() / (double)state.iterations();
     state.counters["headless_ns"] = headless;
     state.counters["headless"] = window / headless;
 }

@@ -16,7 +16,6 @@
 #include "mixer/model.h"
 #include "platform/clock.h"
 #include "platform/headless/virtual_time.h"
-#include "platform/misc.h"
 #include "platform/radio_sim/radio_sim.h"
 #include "protocol/protocol.h"
 #include "support/virtual_target.h"

@@ -12,7 +12,7 @@
 
 #include "config/language.h"
 #include "config/tx.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 #include "platform/sound.h"
 #include "services/music.h"
 #include "support/virtual_target.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "datalog_reader.h"
-#include "platform/misc.h"
+#include "platform/files.h"
 #include "services/telemetry.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "config/ini.h"
 #include "graphics/lcd_string.h"
-#include "platform/misc.h"
+#include "platform/files.h"
 
 DisplayStyle Display;
 

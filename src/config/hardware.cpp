@@ -6,7 +6,8 @@
 #include <strings.h>
 
 #include "config/ini.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
+#include "platform/strings.h"
 
 const char *const MODULE_NAME[NUM_TX_MODULES] = {"CYRF6936", "A7105", "CC2500", "NRF24l01",
                                                  "MultiMod"};

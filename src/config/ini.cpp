@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "config/language.h"
-#include "pages/pages.h"
-#include "platform/misc.h"
+#include "platform/files.h"
+#include "platform/notice.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int read_key(char *line, const char *section, IniHandler handler, void *user) {
 struct ReadCounts {
     int first_error = 0;
     unsigned accepted = 0; // key and section lines taken
+    unsigned in_error = 0;
 };
 
 enum class Line { End, Taken, Bad };
@@ -113,7 +115,7 @@ ReadCounts read_stream(FILE *file, IniHandler handler, void *user) {
             else if ((result = read_key(start, section, handler, user)) == 1)
                 counts.accepted++;
         }
-        if (result != 1 && !counts.first_error) counts.first_error = line_number;
+        if (result != 1 && !counts.in_error++) counts.first_error = line_number;
         if (result == -1) break;
     }
     return counts;
@@ -122,7 +124,7 @@ ReadCounts read_stream(FILE *file, IniHandler handler, void *user) {
 // Opens and reads path; -1 (error set) when it cannot be opened or read.
 int parse_path(const char *path, IniHandler handler, void *user, ReadCounts *counts, int *error) {
     *error = 0;
-    FILE *file = fopen(path, "r");
+    FILE *file = FS_Open(path, "r");
     if (!file) {
         *error = errno;
         return -1;
@@ -163,6 +165,12 @@ int CONFIG_IniParse(const char *path, IniHandler handler, void *user, IniOutcome
     if (outcome) {
         outcome->error = present ? error : 0;
         outcome->unusable = present && (error || (!counts.accepted && counts.first_error));
+        // The lines ignored are gone once the file is saved again.
+        if (!outcome->unusable && counts.in_error == 1)
+            fprintf(stderr, "%s: line %d not understood; ignored\n", path, counts.first_error);
+        else if (!outcome->unusable && counts.in_error)
+            fprintf(stderr, "%s: %u lines not understood, the first line %d; ignored\n", path,
+                    counts.in_error, counts.first_error);
     } else if (present && error) {
         CONFIG_ReportFileProblem(path, _tr_noop("cannot be read"), error);
     }
@@ -180,7 +188,7 @@ void CONFIG_ReportFileProblem(const char *path, const char *what, int error) {
         snprintf(text, sizeof(text), "%s\n%s:\n%s", path, _tr(what), strerror(error));
     else
         snprintf(text, sizeof(text), "%s\n%s", path, _tr(what));
-    PAGE_ShowWarning(_tr("File Error"), text);
+    NOTICE_Warning(_tr("File Error"), text);
 }
 
 void CONFIG_ReportKeptFile(const char *path, const IniOutcome &outcome) {

@@ -26,7 +26,8 @@ struct IniOutcome {
 };
 // ini_parse with translation off, so that handlers see untranslated names.
 // Without an outcome, a file that is there but cannot be read is reported;
-// with one, the caller reports.
+// with one (a file saved again), the caller reports that, and lines in
+// error of a usable file are counted on standard error, the first named.
 int CONFIG_IniParse(const char *path, IniHandler handler, void *user,
                     IniOutcome *outcome = nullptr);
 

@@ -7,8 +7,9 @@
 
 #include "config/ini.h"
 #include "config/tx.h"
-#include "platform/misc.h"
+#include "platform/files.h"
 #include "platform/printf.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ int CONFIG_ReadLang(unsigned index) {
     Transmitter.language = (uint8_t)index;
     char path[sizeof("language/") + DIRENT_NAME_LEN];
     if (!find_language(index, path, sizeof(path))) return 0;
-    FILE *fh = fopen(path, "r");
+    FILE *fh = FS_Open(path, "r");
     if (!fh) {
         CONFIG_ReportFileProblem(path, _tr_noop("cannot be read"), errno);
         return 0;
@@ -162,7 +163,7 @@ int CONFIG_LanguageName(unsigned index, char *name, size_t size) {
     char path[sizeof("language/") + DIRENT_NAME_LEN];
     if (!find_language(index, path, sizeof(path))) return 0;
     char line[LANG_MAX_LINE] = "";
-    FILE *fh = fopen(path, "r");
+    FILE *fh = FS_Open(path, "r");
     if (fh) {
         if (!read_line(fh, line)) line[0] = '\0';
         fclose(fh);

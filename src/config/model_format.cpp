@@ -5,7 +5,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/misc.h"
+#include "platform/crc.h"
+#include "platform/strings.h"
 
 namespace model_file {
 

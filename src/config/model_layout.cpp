@@ -5,8 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "pages/main_layout.h"
-#include "pages/pages.h"
+#include "config/layout.h"
 
 namespace model_file {
 
@@ -126,7 +125,7 @@ int layout_element(unsigned type, const char *value, bool small) {
 int quickpage_key(const char *number_text, const char *value) {
     long long n = CONFIG_ParseNumber(number_text);
     if (n < 1 || n > NUM_QUICKPAGES) return 1;
-    int page = find_name(value, 0, PAGE_COUNT, PAGE_GetName, lenient_equal);
+    int page = find_name(value, 0, PAGE_COUNT, LAYOUT_QuickPageName, lenient_equal);
     if (page >= 0) Model.layout.quickpage[n - 1] = (uint8_t)page;
     return 1;
 }
@@ -187,7 +186,7 @@ void write_layout(Writer &w) {
         if (!page) continue;
         char key[16];
         tfp_snprintf(key, sizeof(key), "%s%u", QUICKPAGE, i + 1);
-        w.text(key, PAGE_GetName(page));
+        w.text(key, LAYOUT_QuickPageName(page));
     }
 }
 

@@ -6,14 +6,15 @@
 #include <strings.h>
 
 #include "config/language.h"
+#include "config/layout.h"
 #include "config/model_format.h"
 #include "config/tx.h"
 #include "mixer/curves.h"
 #include "mixer/mixer_standard.h"
 #include "mixer/remap_channels.h"
 #include "mixer/trim.h"
-#include "pages/main_layout.h"
-#include "platform/misc.h"
+#include "platform/files.h"
+#include "platform/strings.h"
 #include "platform/stubs.h"
 #include "protocol/options.h"
 #include "services/datalog.h"

@@ -11,7 +11,7 @@
 #include "config/hardware.h"
 #include "config/ini.h"
 #include "config/language.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 #include "platform/printf.h"
 
 TransmitterRecord Transmitter;

@@ -46,9 +46,17 @@ void exec_callbacks(uint32_t buttons, uint8_t flags) {
 
 } // namespace
 
+void BUTTON_Init() {
+    state = {};
+}
+
 unsigned BUTTON_RegisterCallback(ButtonAction *action, uint32_t button, uint8_t flags,
                                  ButtonCallback callback, void *data) {
     unlink(action);
+    // An action dropped from the list without its owner knowing (the list
+    // reset) still holds its old successor: linking that would splice the
+    // old list back in, or close it into a ring.
+    action->next = nullptr;
     if (flags & BTN_PRIORITY) {
         action->next = state.head;
         state.head = action;

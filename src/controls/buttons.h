@@ -20,6 +20,8 @@ struct ButtonAction {
     ButtonAction *next;
 };
 
+// An empty list and no key held: the start-up state.
+void BUTTON_Init();
 // Registers or re-registers: priority actions go to the front, the others
 // to the end. Returns 1.
 unsigned BUTTON_RegisterCallback(ButtonAction *action, uint32_t button, uint8_t flags,

@@ -6,11 +6,10 @@
 
 #include "config/language.h"
 #include "config/tx.h"
-#include "gui/gui.h"
-#include "gui/textsel.h"
+#include "controls/value_step.h"
 #include "mixer/mixer.h"
-#include "platform/misc.h"
 #include "platform/printf.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -254,7 +253,7 @@ unsigned INPUT_GetAbbrevSource(unsigned current, unsigned candidate, int directi
     }
 }
 
-unsigned INPUT_CheckChanges() {
+InputChange INPUT_CheckChanges() {
     unsigned found = 0;
     int32_t value = 0;
     for (unsigned i = 1; i <= NUM_ANALOG_INPUTS && !found; i++) {
@@ -276,6 +275,5 @@ unsigned INPUT_CheckChanges() {
         }
         changes.last_switches = on ? changes.last_switches | bit : changes.last_switches & ~bit;
     }
-    if (found) GUI_HandleInput((int)found, value);
-    return found;
+    return {found, value};
 }

@@ -77,6 +77,10 @@ uint8_t INPUT_SelectSource(unsigned current, int direction, bool *changed);
 uint8_t INPUT_SelectAbbrevSource(unsigned current, int direction);
 unsigned INPUT_GetAbbrevSource(unsigned current, unsigned candidate, int direction);
 
-// Reports at most one moved control per call to the GUI; returns its
-// source number, 0 when nothing moved.
-unsigned INPUT_CheckChanges();
+// At most one moved control per call: its source number (0 when nothing
+// moved) and its reading, for the GUI to hand to the selected object.
+struct InputChange {
+    unsigned source;
+    int32_t value;
+};
+InputChange INPUT_CheckChanges();

@@ -14,29 +14,36 @@
 #include "gui/gui.h"
 #include "mixer/mixer.h"
 #include "pages/pages.h"
+#include "platform/busy_wait.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
 #include "platform/emulator.h"
+#include "platform/files.h"
 #include "platform/lcd.h"
-#include "platform/misc.h"
+#include "platform/notice.h"
 #include "platform/sound.h"
 #include "platform/stubs.h"
 #include "platform/target.h"
 #include "protocol/protocol.h"
+#include "protocol/safety.h"
 #include "services/datalog.h"
 #include "services/dimmer.h"
 #include "services/music.h"
 #include "services/rtc.h"
+#include "mixer/mixer_standard.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
 
 void Init() {
+    NOTICE_Reset();
     PWR_Init();
     CLOCK_Init();
     UART_Initialize();
     Initialize_ButtonMatrix();
+    BUTTON_Init();
     SPIFlash_Init();
     LCD_Init();
+    LCD_ImageCacheReset();
     CHAN_Init();
     SPITouch_Init();
     SOUND_Init();
@@ -53,6 +60,7 @@ static void load_configuration() {
     CHAN_SetStickMode(Transmitter.mode);
     SPI_ProtoInit();
     CONFIG_ReadDisplay();
+    STDMIXER_Reset();
     CONFIG_ReadModel(CONFIG_GetCurrentModel());
     CONFIG_ReadLang(Transmitter.language);
     BACKLIGHT_Brightness(Transmitter.brightness);
@@ -62,6 +70,7 @@ static void load_configuration() {
     MUSIC_Play(MUSIC_STARTUP);
     GUI_HandleButtons(1);
     MIXER_Init();
+    TELEMETRY_Restart();
     PAGE_Init();
     CLOCK_StartWatchdog();
     DATALOG_Init();
@@ -127,7 +136,8 @@ void EventLoop() {
 
     BUTTON_Handler();
     TOUCH_Handler();
-    INPUT_CheckChanges();
+    if (InputChange moved = INPUT_CheckChanges(); moved.source)
+        GUI_HandleInput((int)moved.source, moved.value);
     MIXER_PlayPendingBeep();
 
     if (priority_ready & (1 << LOW_PRIORITY)) {

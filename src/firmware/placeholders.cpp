@@ -5,22 +5,12 @@
 #include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
-#include "mixer/mixer_standard.h"
-#include "mixer/remap_channels.h"
 #include "mixer/trim.h"
 #include "protocol/protocol.h"
 #include "services/timer.h"
 
-// mixer/mixer_standard, mixer/remap_channels
-void STDMIXER_Preset() {}
-void STDMIXER_SetChannelOrderByProtocol() {}
-void RemapChannelsForProtocol(const uint8_t *) {}
-
-// pages: the model load list and the telemetry monitor as sub-screens of
-// another page. Until they exist, the page that asked comes straight back.
-void MODELPage_ShowLoadSave(int, void (*return_page)(int)) {
-    return_page(0);
-}
+// pages: the telemetry monitor as a sub-screen of another page. Until it
+// exists, the page that asked comes straight back.
 void PAGE_TelemtestModal(void (*return_page)(int), int arg) {
     return_page(arg);
 }

@@ -4,10 +4,15 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <time.h>
 #include <utility>
 
 #include "graphics/usb_logo.h"
+#include "platform/clock.h"
 #include "platform/lcd.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -354,7 +359,7 @@ uint32_t le32(const uint8_t *p) {
 // Images are read unbuffered: the window's rows go straight into one
 // static buffer, several rows a read.
 FILE *open_image(const char *path) {
-    FILE *fh = fopen(path, "rb");
+    FILE *fh = FS_Open(path, "rb");
     if (fh) setvbuf(fh, nullptr, _IONBF, 0);
     return fh;
 }
@@ -469,11 +474,243 @@ void stream_rows(FILE *fh, const BmpInfo &bmp, const Window &win) {
     LCD_DrawStop();
 }
 
+// ---- The decoded-image cache ----
+//
+// Images are kept decoded in the frame buffer's own format, so that drawing
+// one is a copy per row instead of a file read and a conversion per pixel.
+// An entry holds while the file keeps its identity, size and modification
+// time, which are looked at once a millisecond of the firmware's clock (a
+// screen's refresh draws the same icons dozens of times); a file changed
+// within the last RACY_SECONDS is not kept, since a second change within
+// the file system's time granule could leave all three as they were. What
+// is drawn is what the file holds now.
+constexpr size_t IMAGE_CACHE_BYTES = 8u << 20;
+constexpr unsigned MAX_CACHED_IMAGES = 64, MAX_CACHED_PATH = 96;
+constexpr int64_t RACY_SECONDS = 2;
+
+struct FileStamp {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    int64_t mtime_ns;
+    bool operator==(const FileStamp &) const = default;
+};
+
+struct CachedImage {
+    char path[MAX_CACHED_PATH];
+    FileStamp stamp;
+    BmpInfo bmp;
+    // Its place in the arena: RGB rows top first, then for ARGB1555 a mask
+    // of the same size (0xFF over opaque pixels).
+    size_t at, bytes;
+    uint64_t last_used;  // LRU order
+    uint32_t checked_ms; // when the stamp was last compared with the file
+};
+
+struct ImageCache {
+    CachedImage images[MAX_CACHED_IMAGES]; // in arena order
+    unsigned count;
+    size_t used;
+    uint64_t uses;
+};
+ImageCache cache;
+uint8_t arena[IMAGE_CACHE_BYTES];
+
+bool stamp_of(const char *path, FileStamp *stamp) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *stamp = {st.st_dev, st.st_ino, st.st_size,
+              (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec};
+    return true;
+}
+
+bool recently_changed(const FileStamp &stamp) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return stamp.mtime_ns / 1000000000 > (int64_t)now.tv_sec - RACY_SECONDS;
+}
+
+size_t decoded_bytes(const BmpInfo &bmp) {
+    size_t pixels = (size_t)bmp.width * (size_t)bmp.height;
+    return pixels * LCD_BYTES_PER_PIXEL * (bmp.format == PixelFormat::Argb1555 ? 2 : 1);
+}
+
+// Removes entry i, closing the gap it leaves in the arena.
+void evict(unsigned i) {
+    CachedImage &gone = cache.images[i];
+    size_t end = gone.at + gone.bytes, bytes = gone.bytes;
+    memmove(arena + gone.at, arena + end, cache.used - end);
+    cache.used -= bytes;
+    for (unsigned j = i + 1; j < cache.count; j++) {
+        cache.images[j].at -= bytes;
+        cache.images[j - 1] = cache.images[j];
+    }
+    cache.count--;
+}
+
+void evict_least_recent() {
+    unsigned oldest = 0;
+    for (unsigned i = 1; i < cache.count; i++)
+        if (cache.images[i].last_used < cache.images[oldest].last_used) oldest = i;
+    evict(oldest);
+}
+
+CachedImage *find(const char *path) {
+    for (unsigned i = 0; i < cache.count; i++)
+        if (strcmp(cache.images[i].path, path) == 0) return &cache.images[i];
+    return nullptr;
+}
+
+// Row r of the file's pixels, top first, into the arena as the frame
+// buffer stores it (and, for ARGB1555, its mask).
+void decode_row(const uint16_t *row, const BmpInfo &bmp, int32_t r, uint8_t *rgb, uint8_t *mask) {
+    size_t first = (size_t)r * (size_t)bmp.width * LCD_BYTES_PER_PIXEL;
+    uint8_t *out = rgb + first;
+    for (int32_t c = 0; c < bmp.width; c++, out += LCD_BYTES_PER_PIXEL) {
+        uint16_t p = row[c];
+        if (mask) {
+            memset(mask + first + (size_t)c * LCD_BYTES_PER_PIXEL, p & ARGB_OPAQUE ? 0xFF : 0,
+                   LCD_BYTES_PER_PIXEL);
+            p = (uint16_t)(((p & 0x7FE0) << 1) | (p & 0x001F));
+        }
+        Rgb e = LCD_Expand(p);
+        out[0] = e.r;
+        out[1] = e.g;
+        out[2] = e.b;
+    }
+}
+
+// Reads every row of the file into the arena at `at`; false when the file
+// is shorter than its header says.
+bool decode(FILE *fh, const BmpInfo &bmp, size_t at) {
+    size_t stride = ((size_t)bmp.width + 1) & ~(size_t)1, width = (size_t)bmp.width;
+    if (fseeko(fh, (off_t)bmp.data_offset, SEEK_SET) != 0) return false;
+    uint8_t *rgb = arena + at;
+    uint8_t *mask = bmp.format == PixelFormat::Argb1555
+                        ? rgb + width * (size_t)bmp.height * LCD_BYTES_PER_PIXEL
+                        : nullptr;
+    size_t per_read = READ_BUFFER_PIXELS / stride;
+    for (int32_t done = 0; done < bmp.height;) {
+        size_t rows = std::min(per_read, (size_t)(bmp.height - done));
+        size_t span = (rows - 1) * stride + width;
+        if (fread(read_buffer, 2, span, fh) != span) return false;
+        for (size_t i = 0; i < rows; i++, done++)
+            decode_row(read_buffer + i * stride, bmp, bmp.height - 1 - done, rgb, mask);
+        if (done < bmp.height && fseeko(fh, (off_t)((stride - width) * 2), SEEK_CUR) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The decoded image of the file, read into the cache when it is not there
+// or no longer what the file holds; null when it cannot be kept (missing,
+// refused, short, recently changed or larger than the cache), and the file
+// is then drawn as it is read.
+const CachedImage *cached_image(const char *path) {
+    if (strlen(path) >= MAX_CACHED_PATH) return nullptr;
+    uint32_t now = CLOCK_getms();
+    CachedImage *img = find(path);
+    if (img && img->checked_ms == now) {
+        img->last_used = ++cache.uses;
+        return img;
+    }
+    FileStamp stamp;
+    if (!stamp_of(path, &stamp)) return nullptr;
+    if (img && img->stamp == stamp) {
+        img->checked_ms = now;
+        img->last_used = ++cache.uses;
+        return img;
+    }
+    if (img) evict((unsigned)(img - cache.images));
+    if (recently_changed(stamp)) return nullptr;
+    FILE *fh = open_image(path);
+    if (!fh) return nullptr;
+    uint8_t hdr[BMP_HEADER_WITH_MASKS];
+    BmpInfo bmp;
+    size_t got = read_header_block(fh, hdr), bytes = 0;
+    bool usable = parse_header(hdr, got, &bmp) && bmp.format != PixelFormat::Refused &&
+                  (bytes = decoded_bytes(bmp)) <= IMAGE_CACHE_BYTES;
+    if (usable) {
+        while (cache.count == MAX_CACHED_IMAGES || cache.used + bytes > IMAGE_CACHE_BYTES)
+            evict_least_recent();
+        usable = decode(fh, bmp, cache.used);
+    }
+    fclose(fh);
+    if (!usable) return nullptr;
+    img = &cache.images[cache.count++];
+    strcpy(img->path, path);
+    img->stamp = stamp;
+    img->bmp = bmp;
+    img->at = cache.used;
+    img->bytes = bytes;
+    img->last_used = ++cache.uses;
+    img->checked_ms = now;
+    cache.used += bytes;
+    return img;
+}
+
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// n bytes of src where mask is 0xFF, the screen's own where it is 0.
+void blend_row(uint8_t *to, const uint8_t *src, const uint8_t *mask, size_t n) {
+    size_t i = 0;
+    for (; i + sizeof(Bytes16) <= n; i += sizeof(Bytes16)) {
+        Bytes16 t, v, m;
+        memcpy(&t, to + i, sizeof(t));
+        memcpy(&v, src + i, sizeof(v));
+        memcpy(&m, mask + i, sizeof(m));
+        t = (t & ~m) | (v & m);
+        memcpy(to + i, &t, sizeof(t));
+    }
+    for (; i < n; i++) to[i] = (uint8_t)((to[i] & ~mask[i]) | (src[i] & mask[i]));
+}
+
+// The window of a cached image, one copy per row; an ARGB1555 image is
+// blended through its mask, leaving the screen under transparent pixels.
+void draw_cached(const CachedImage &img, const Window &win) {
+    LCD_DrawStart((uint16_t)win.x, (uint16_t)win.y, (uint16_t)(win.x + win.w - 1),
+                  (uint16_t)(win.y + win.h - 1), 1);
+    size_t width = (size_t)img.bmp.width, n = (size_t)win.w * LCD_BYTES_PER_PIXEL;
+    const uint8_t *rgb = arena + img.at;
+    const uint8_t *mask = img.bmp.format == PixelFormat::Argb1555
+                              ? rgb + width * (size_t)img.bmp.height * LCD_BYTES_PER_PIXEL
+                              : nullptr;
+    for (i64 r = 0; r < win.h; r++) {
+        size_t from = ((size_t)(win.y_off + r) * width + (size_t)win.x_off) * LCD_BYTES_PER_PIXEL;
+        uint8_t *to = LCD_PixelAt((unsigned)win.x, (unsigned)(win.y + r));
+        if (mask)
+            blend_row(to, rgb + from, mask + from, n);
+        else
+            memcpy(to, rgb + from, n);
+    }
+    LCD_DrawStop();
+}
+
+// The requested window inside the image and cut to the screen; false when
+// there is nothing to draw.
+bool place_window(const BmpInfo &bmp, int x, int y, int w, int h, int x_off, int y_off,
+                  Window *win) {
+    *win = {x, y, w < 0 ? bmp.width : w, h < 0 ? bmp.height : h, x_off, y_off};
+    bool inside = x_off >= 0 && y_off >= 0 && win->x_off + win->w <= bmp.width &&
+                  win->y_off + win->h <= bmp.height;
+    return inside && clip_window(win);
+}
+
 } // namespace
 
+// Images are drawn from the decoded-image cache when they can be kept there,
+// not straight from the file row by row: on purpose, since the file read
+// and the pixel conversion alone cost several times a screen's copy. The
+// cache checks the file on every draw, so what is drawn stays what the file
+// holds; files it cannot keep are drawn as they are read.
 void LCD_DrawWindowedImageFromFile(int x, int y, const char *path, int w, int h, int x_off,
                                    int y_off) {
     if (w == 0 || h == 0) return;
+    Window win;
+    if (const CachedImage *img = cached_image(path)) {
+        if (place_window(img->bmp, x, y, w, h, x_off, y_off, &win)) draw_cached(*img, win);
+        return;
+    }
     FILE *fh = open_image(path);
     if (!fh) {
         if (w > 0 && h > 0) LCD_FillRect(x, y, w, h, 0);
@@ -482,12 +719,9 @@ void LCD_DrawWindowedImageFromFile(int x, int y, const char *path, int w, int h,
     uint8_t hdr[BMP_HEADER_WITH_MASKS];
     size_t got = read_header_block(fh, hdr);
     BmpInfo bmp;
-    if (parse_header(hdr, got, &bmp) && bmp.format != PixelFormat::Refused) {
-        Window win{x, y, w < 0 ? bmp.width : w, h < 0 ? bmp.height : h, x_off, y_off};
-        bool inside = x_off >= 0 && y_off >= 0 && win.x_off + win.w <= bmp.width &&
-                      win.y_off + win.h <= bmp.height;
-        if (inside && clip_window(&win)) stream_rows(fh, bmp, win);
-    }
+    if (parse_header(hdr, got, &bmp) && bmp.format != PixelFormat::Refused &&
+        place_window(bmp, x, y, w, h, x_off, y_off, &win))
+        stream_rows(fh, bmp, win);
     fclose(fh);
 }
 
@@ -495,7 +729,24 @@ void LCD_DrawImageFromFile(int x, int y, const char *path) {
     LCD_DrawWindowedImageFromFile(x, y, path, -1, -1, 0, 0);
 }
 
+bool LCD_ImageCached(const char *path) {
+    FileStamp stamp;
+    const CachedImage *img = find(path);
+    return img && stamp_of(path, &stamp) && img->stamp == stamp;
+}
+
+size_t LCD_ImageCacheBytes() {
+    return cache.used;
+}
+
+void LCD_ImageCacheReset() {
+    cache.count = 0;
+    cache.used = 0;
+}
+
 bool LCD_ImageIsTransparent(const char *path) {
+    if (const CachedImage *img = cached_image(path))
+        return img->bmp.format == PixelFormat::Argb1555;
     uint8_t hdr[BMP_HEADER_WITH_MASKS];
     size_t got = read_header_block(path, hdr);
     return got == sizeof(hdr) && is_bmp(hdr, got) && le32(hdr + 30) == 3 &&
@@ -506,7 +757,10 @@ bool LCD_ImageIsTransparent(const char *path) {
 bool LCD_ImageDimensions(const char *path, uint16_t *w, uint16_t *h) {
     uint8_t hdr[BMP_HEADER_WITH_MASKS];
     BmpInfo bmp;
-    if (!parse_header(hdr, read_header_block(path, hdr), &bmp)) return false;
+    if (const CachedImage *img = cached_image(path))
+        bmp = img->bmp;
+    else if (!parse_header(hdr, read_header_block(path, hdr), &bmp))
+        return false;
     *w = (uint16_t)bmp.width;
     *h = (uint16_t)bmp.height;
     return true;

@@ -4,6 +4,7 @@
 // Coordinates are signed: a shape may lie partly or wholly off the screen and
 // only what lands on the 480 x 272 screen is drawn. Lengths and radii of 0 or
 // less draw nothing.
+#include <cstddef>
 #include <cstdint>
 
 void LCD_DrawFastVLine(int x, int y, int h, uint16_t color);
@@ -40,6 +41,13 @@ void fillCircleHelper(int x0, int y0, int r, unsigned sides, int delta, uint16_t
 void LCD_DrawWindowedImageFromFile(int x, int y, const char *path, int w, int h, int x_off,
                                    int y_off);
 void LCD_DrawImageFromFile(int x, int y, const char *path);
+// Images are kept decoded (at most 8 MB, the least recently drawn go
+// first) while their files keep their identity, size and modification
+// time. Whether the file's image is kept now; the bytes kept; emptied at
+// start-up.
+bool LCD_ImageCached(const char *path);
+size_t LCD_ImageCacheBytes();
+void LCD_ImageCacheReset();
 bool LCD_ImageIsTransparent(const char *path);
 // true and the size when the file is a BMP with a usable size.
 bool LCD_ImageDimensions(const char *path, uint16_t *w, uint16_t *h);

@@ -7,8 +7,9 @@
 #include <strings.h>
 
 #include "graphics/lcd_gfx.h"
+#include "platform/files.h"
 #include "platform/lcd.h"
-#include "platform/misc.h"
+#include "platform/strings.h"
 #include "platform/target.h"
 
 char FontNames[NUM_FONT_NAMES][FONT_NAME_LEN + 1];
@@ -45,6 +46,39 @@ struct TextState {
 TextState cur_str;
 uint8_t font_cache[FONT_CACHE_SIZE];
 
+// ASCII glyphs of a cached font are decoded once, when first drawn or
+// measured, into byte masks of their rows in the frame buffer's format:
+// drawing one is then a blend of ink into a few blocks a row, with no
+// branch on where the ink lies. The blocks cover exactly the glyph's
+// columns (the last one overlaps its neighbour when the width is not a
+// multiple of the block), and each row is read whole before it is written,
+// so that no read waits for a write still under way. Glyphs that need
+// clipping or are too wide, glyphs of larger fonts and other code points
+// are drawn bit by bit.
+constexpr unsigned ASCII_GLYPHS = 128, MAX_ROW_BYTES = 96, MASK_POOL = 256 * 1024;
+
+typedef uint8_t Vector16 __attribute__((vector_size(16)));
+
+enum class Decoded : uint8_t { Not, Masks, BitByBit };
+
+struct AsciiGlyph {
+    Decoded state;
+    uint8_t first_row, rows; // the rows with ink
+    uint8_t row_bytes;       // columns drawn x 3
+    uint16_t width;          // columns the cursor advances
+    uint32_t masks;          // first mask byte in the pool
+};
+
+struct GlyphMasks {
+    AsciiGlyph ascii[ASCII_GLYPHS]; // of the open font
+    uint8_t pool[MASK_POOL];
+    unsigned used;
+    uint16_t ink_color; // of ink
+    bool ink_ready;
+    uint8_t ink[MAX_ROW_BYTES]; // a line of ink pixels from a glyph's left edge
+};
+GlyphMasks glyph_masks;
+
 unsigned bytes_per_column() {
     return (cur_str.height - 1u) / 8 + 1;
 }
@@ -64,6 +98,8 @@ bool read_at(uint32_t offset, void *buf, size_t len) {
 }
 
 void close_font() {
+    memset(glyph_masks.ascii, 0, sizeof(glyph_masks.ascii));
+    glyph_masks.used = 0;
     if (cur_str.fh) fclose(cur_str.fh);
     cur_str.fh = nullptr;
     cur_str.cached = 0;
@@ -139,7 +175,7 @@ bool open_font(unsigned font) {
     if (font > NUM_FONT_NAMES || !FontNames[font - 1][0]) return false;
     char path[sizeof("media/.fon") + FONT_NAME_LEN];
     snprintf(path, sizeof(path), "media/%s.fon", FontNames[font - 1]);
-    cur_str.fh = fopen(path, "rb");
+    cur_str.fh = FS_Open(path, "rb");
     if (!cur_str.fh) return false;
     setvbuf(cur_str.fh, nullptr, _IONBF, 0);
     if (!read_font(cur_str.fh)) {
@@ -200,12 +236,116 @@ Glyph get_glyph(uint32_t c) {
     return g;
 }
 
+bool ink_at(const Glyph &g, unsigned column, unsigned row) {
+    return (g.columns[column * bytes_per_column() + row / 8] >> (row % 8)) & 1;
+}
+
+// The masks of the glyph's rows from its first to its last row with ink,
+// appended to the pool; false when it does not fit.
+bool decode_masks(const Glyph &g, AsciiGlyph *a) {
+    GlyphMasks &m = glyph_masks;
+    unsigned first = cur_str.height, last = 0;
+    for (unsigned row = 0; row < cur_str.height; row++)
+        for (unsigned x = 0; x < g.drawn; x++)
+            if (ink_at(g, x, row)) {
+                first = std::min(first, row);
+                last = row;
+            }
+    unsigned rows = first <= last ? last - first + 1 : 0, bytes = g.drawn * LCD_BYTES_PER_PIXEL;
+    if (rows == 0) first = 0;
+    if (bytes > MAX_ROW_BYTES || m.used + rows * bytes > MASK_POOL) return false;
+    a->state = Decoded::Masks;
+    a->first_row = (uint8_t)first;
+    a->rows = (uint8_t)rows;
+    a->row_bytes = (uint8_t)bytes;
+    a->masks = m.used;
+    for (unsigned r = 0; r < rows; r++, m.used += bytes)
+        for (unsigned x = 0; x < g.drawn; x++)
+            memset(m.pool + m.used + x * LCD_BYTES_PER_PIXEL, ink_at(g, x, first + r) ? 0xFF : 0x00,
+                   LCD_BYTES_PER_PIXEL);
+    return true;
+}
+
+// The decoded ASCII glyph of c, or null for glyphs drawn bit by bit.
+const AsciiGlyph *ascii_glyph(uint32_t c) {
+    if (c >= ASCII_GLYPHS || !cur_str.cached) return nullptr;
+    AsciiGlyph &a = glyph_masks.ascii[c];
+    if (a.state == Decoded::Not) {
+        Glyph g = get_glyph(c);
+        a.width = (uint16_t)g.width;
+        if (!g.columns) g.drawn = 0;
+        if (g.width > UINT16_MAX || !decode_masks(g, &a)) a.state = Decoded::BitByBit;
+    }
+    return a.state == Decoded::Masks ? &a : nullptr;
+}
+
 unsigned get_width(uint32_t c) {
+    if (const AsciiGlyph *a = ascii_glyph(c)) return a->width;
     return get_glyph(c).width;
 }
 
-// Draws the glyph with its top-left corner at x, y and returns its width.
+void prepare_ink() {
+    GlyphMasks &m = glyph_masks;
+    if (m.ink_ready && m.ink_color == cur_str.font_color) return;
+    Rgb ink = LCD_Expand(cur_str.font_color);
+    for (unsigned i = 0; i < MAX_ROW_BYTES; i++)
+        m.ink[i] = i % 3 == 0 ? ink.r : i % 3 == 1 ? ink.g : ink.b;
+    m.ink_color = cur_str.font_color;
+    m.ink_ready = true;
+}
+
+// Each row of the glyph in K blocks of T (K * sizeof(T) >= its bytes, the
+// last block ending at its right edge): all read, blended, then written.
+template <typename T, unsigned K> void blend_rows(const AsciiGlyph &a, unsigned x, unsigned y) {
+    constexpr unsigned B = sizeof(T);
+    unsigned n = a.row_bytes, at[K];
+    for (unsigned k = 0; k < K; k++) at[k] = std::min(k * B, n - B);
+    T ink[K];
+    for (unsigned k = 0; k < K; k++) memcpy(&ink[k], glyph_masks.ink + at[k], B);
+    const uint8_t *mask = glyph_masks.pool + a.masks;
+    uint8_t *row = LCD_PixelAt(x, y + a.first_row);
+    for (unsigned r = 0; r < a.rows; r++, mask += n, row += LCD_WIDTH * LCD_BYTES_PER_PIXEL) {
+        T screen[K], m[K];
+        for (unsigned k = 0; k < K; k++) {
+            memcpy(&screen[k], row + at[k], B);
+            memcpy(&m[k], mask + at[k], B);
+        }
+        for (unsigned k = 0; k < K; k++) {
+            screen[k] = (screen[k] & ~m[k]) | (ink[k] & m[k]);
+            memcpy(row + at[k], &screen[k], B);
+        }
+    }
+}
+
+// A glyph wholly on the screen, in the widest blocks its rows hold.
+void blend(const AsciiGlyph &a, unsigned x, unsigned y) {
+    if (a.rows == 0) return;
+    prepare_ink();
+    unsigned n = a.row_bytes;
+    if (n > 64)
+        blend_rows<Vector16, MAX_ROW_BYTES / 16>(a, x, y);
+    else if (n > 32)
+        blend_rows<Vector16, 4>(a, x, y);
+    else if (n >= 16)
+        blend_rows<Vector16, 2>(a, x, y);
+    else if (n >= 8)
+        blend_rows<uint64_t, 2>(a, x, y);
+    else if (n >= 4)
+        blend_rows<uint32_t, 2>(a, x, y);
+    else
+        blend_rows<uint16_t, 2>(a, x, y);
+}
+
+// Draws the glyph with its top-left corner at x, y into the open drawing
+// window and returns its width.
 unsigned draw_glyph(int x, int y, uint32_t c) {
+    if (const AsciiGlyph *a = ascii_glyph(c)) {
+        if (x >= 0 && y >= 0 && x + a->row_bytes / LCD_BYTES_PER_PIXEL <= LCD_WIDTH &&
+            y + cur_str.height <= LCD_HEIGHT) {
+            blend(*a, (unsigned)x, (unsigned)y);
+            return a->width;
+        }
+    }
     Glyph g = get_glyph(c);
     if (!g.columns || g.drawn == 0) return g.width;
     // Only the part of the glyph on the screen is walked.
@@ -214,8 +354,6 @@ unsigned draw_glyph(int x, int y, uint32_t c) {
             y0 = std::max<int64_t>(0, -(int64_t)y),
             y1 = std::min<int64_t>(cur_str.height, (int64_t)LCD_HEIGHT - y);
     if (x0 >= x1 || y0 >= y1) return g.width;
-    LCD_DrawStart((uint16_t)(x + x0), (uint16_t)(y + y0), (uint16_t)(x + x1 - 1),
-                  (uint16_t)(y + y1 - 1), 0);
     // Set bits of each column byte, found one by one; rows off the screen
     // are masked off the first and last byte.
     Rgb ink = LCD_Expand(cur_str.font_color);
@@ -232,8 +370,13 @@ unsigned draw_glyph(int x, int y, uint32_t c) {
                              ink);
         }
     }
-    LCD_DrawStop();
     return g.width;
+}
+
+// Glyphs are placed pixel by pixel: one drawing window of the whole screen
+// brackets a string or a character.
+void text_start() {
+    LCD_DrawStart(0, 0, LCD_WIDTH - 1, LCD_HEIGHT - 1, 0);
 }
 
 void print_char(uint32_t c) {
@@ -309,23 +452,33 @@ void LCD_PrintStringXY(int x, int y, const char *text) {
 void LCD_PrintString(const char *text) {
     if (!cur_str.font || !text || !text[0]) return;
     TARGET().text_drawn(cur_str.x, cur_str.y, text);
+    text_start();
     for (const char *p = text; *p;) {
         uint32_t c;
         p = utf8_to_u32(p, &c);
         if (c) print_char(c);
     }
+    LCD_DrawStop();
 }
 
 void LCD_PrintChar(uint32_t c) {
     if (!cur_str.font) return;
-    if (c != LINE_FEED) report_char(cur_str.x, cur_str.y, c);
+    if (c == LINE_FEED) {
+        print_char(c);
+        return;
+    }
+    report_char(cur_str.x, cur_str.y, c);
+    text_start();
     print_char(c);
+    LCD_DrawStop();
 }
 
 void LCD_PrintCharXY(int x, int y, uint32_t c) {
     if (!cur_str.font) return;
     report_char(x, y, c);
+    text_start();
     draw_glyph(x, y, c);
+    LCD_DrawStop();
 }
 
 void LCD_GetCharDimensions(uint32_t c, uint16_t *w, uint16_t *h) {

@@ -39,7 +39,6 @@ void create(GuiButton *button, uint16_t x, uint16_t y, const ImageMap *image,
     button->strCallback = strCallback;
     button->CallBack = CallBack;
     button->cb_data = data;
-    button->enable = 1;
     connect_object(&button->header);
 }
 
@@ -77,13 +76,4 @@ uint16_t GUI_ButtonWidth(unsigned type) {
 
 uint16_t GUI_ButtonHeight(unsigned type) {
     return image_of(type).height;
-}
-
-void GUI_ButtonEnable(GuiButton *button, bool enable) {
-    button->enable = enable;
-    _GUI_Redraw(&button->header);
-}
-
-bool GUI_IsButtonEnabled(const GuiButton *button) {
-    return button->enable;
 }

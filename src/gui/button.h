@@ -20,7 +20,6 @@ struct GuiButton {
     ButtonStringCallback strCallback;
     ButtonPressCallback CallBack;
     const void *cb_data;
-    uint8_t enable;
 };
 
 extern const GuiKindOps GUI_BUTTON_KIND;
@@ -35,6 +34,3 @@ void GUI_CreateIcon(GuiButton *button, uint16_t x, uint16_t y, const ImageMap *i
 void GUI_DrawButton(GuiObject *obj);
 uint16_t GUI_ButtonWidth(unsigned type);
 uint16_t GUI_ButtonHeight(unsigned type);
-// The enabled flag changes neither drawing nor touch; pages read it.
-void GUI_ButtonEnable(GuiButton *button, bool enable);
-bool GUI_IsButtonEnabled(const GuiButton *button);

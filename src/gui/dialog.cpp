@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int TITLE_BAR = 24, BUTTON_ROW = 24, BUTTON_MARGIN = 3, TEXT_LEFT = 10, TITLE_TOP = 5;
+constexpr int TITLE_BAR = 24, BUTTON_ROW = 24, BUTTON_MARGIN = 3, TITLE_TOP = 5;
 
 GuiDialog *as_dialog(GuiObject *obj) {
     return reinterpret_cast<GuiDialog *>(obj);
@@ -95,7 +95,7 @@ void GUI_DrawDialog(GuiObject *obj) {
                      body.fill_color);
         LCD_SetFont(GUI_StyleFont(&title));
         LCD_SetFontColor(title.font_color);
-        LCD_PrintStringXY(b.x + TEXT_LEFT, b.y + TITLE_TOP, d->title);
+        LCD_PrintStringXY(b.x + DIALOG_TEXT_MARGIN, b.y + TITLE_TOP, d->title);
     } else {
         const GuiBox &t = d->txtbox;
         LCD_FillRect(t.x, t.y, t.width, t.height, body.fill_color);
@@ -105,9 +105,9 @@ void GUI_DrawDialog(GuiObject *obj) {
     uint16_t tw, th;
     GUI_TextSize(message, GUI_StyleFont(&body), &tw, &th);
     int ty = b.y + (b.height - th - TITLE_BAR - BUTTON_ROW) / 2 + TITLE_BAR;
-    d->txtbox = {(uint16_t)(b.x + TEXT_LEFT), (uint16_t)ty, tw, th};
+    d->txtbox = {(uint16_t)(b.x + DIALOG_TEXT_MARGIN), (uint16_t)ty, tw, th};
     LCD_SetFontColor(body.font_color);
-    LCD_PrintStringXY(b.x + TEXT_LEFT, ty, message);
+    LCD_PrintStringXY(b.x + DIALOG_TEXT_MARGIN, ty, message);
 }
 
 void DialogClose(GuiDialog *dialog, uint8_t state) {

@@ -14,6 +14,9 @@ typedef void (*DialogCallback)(uint8_t state, void *data);
 
 enum DialogType : uint8_t { dtOk = 0, dtCancel = 1, dtOkCancel = 2, dtNone = 3 };
 
+// The title and the message start this far in from the dialog's left edge.
+constexpr int DIALOG_TEXT_MARGIN = 10;
+
 struct GuiDialog {
     GuiObject header;
     GuiBox txtbox; // the message as last drawn; empty before the first drawing

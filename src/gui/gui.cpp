@@ -34,6 +34,10 @@ struct DialogArea {
     GuiBox box;
 } dlg_active;
 
+// A box whose background was just painted, while the objects in it are
+// drawn: their own background paints within it are skipped.
+DialogArea fresh_background;
+
 const GuiKindOps &ops(const GuiObject *obj) {
     return GUI_KindOps(obj->kind);
 }
@@ -83,6 +87,10 @@ bool in_main_list(const GuiObject *obj) {
 
 bool overlaps(const GuiBox &b, uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
     return b.x < x + w && x < b.x + b.width && b.y < y + h && y < b.y + b.height;
+}
+
+bool covers(const GuiBox &b, uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
+    return x >= b.x && y >= b.y && x + w <= b.x + b.width && y + h <= b.y + b.height;
 }
 
 // The left and top edges are inside, the right and bottom ones outside; a
@@ -327,11 +335,6 @@ bool GUI_ObjectNeedsRedraw(const GuiObject *obj) {
     return obj->flags & GUI_DIRTY;
 }
 
-void GUI_GetSize(const GuiObject *obj, uint16_t *width, uint16_t *height) {
-    *width = obj->box.width;
-    *height = obj->box.height;
-}
-
 GuiObject *GUI_IsModal() {
     if (objDIALOG) return objDIALOG;
     for (GuiObject *o = objHEAD; o; o = o->next)
@@ -375,6 +378,7 @@ void GUI_DrawObjects() {
 
 void GUI_DrawBackground(uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
     if (w == 0 || h == 0) return;
+    if (fresh_background.active && covers(fresh_background.box, x, y, w, h)) return;
     if (FullRedraw) {
         if (w != LCD_WIDTH || h != LCD_HEIGHT) return;
     } else if (objDIALOG) {
@@ -408,6 +412,35 @@ void GUI_HideObjects(GuiObject *start, GuiObject *modal) {
     }
 }
 
+namespace {
+
+// The objects from start drawn where dirty; the rows of a scrollable whose
+// whole box was just repainted are drawn with that box marked fresh, so
+// that each pixel's background is painted once.
+void refresh_objects(GuiObject *start, GuiObject *modal) {
+    for (GuiObject *o = start ? start : modal ? modal : objHEAD; o; o = o->next) {
+        if (is_hidden(o)) continue;
+        if (GuiObject *rows = row_head(o)) {
+            bool repainted = o->flags & GUI_DIRTY;
+            if (repainted) {
+                draw_background(o->box);
+                mark_clean(o);
+                fresh_background = {true, o->box};
+            }
+            GUI_HideObjects(rows, nullptr);
+            refresh_objects(rows, nullptr);
+            fresh_background.active = false;
+            continue;
+        }
+        if (!(o->flags & GUI_DIRTY)) continue;
+        if (o->flags & GUI_TRANSPARENT) draw_background(o->box);
+        if (o->kind == KIND_DIALOG) dlg_active = {true, o->box};
+        GUI_DrawObject(o);
+    }
+}
+
+} // namespace
+
 void _GUI_RefreshScreen(GuiObject *start) {
     GuiObject *modal = GUI_IsModal();
     if (FullRedraw) {
@@ -426,21 +459,7 @@ void _GUI_RefreshScreen(GuiObject *start) {
         _GUI_RedrawUnderlyingObjects(b.x, b.y, b.width, b.height);
     }
     GUI_HideObjects(start, modal);
-    for (GuiObject *o = start ? start : modal ? modal : objHEAD; o; o = o->next) {
-        if (is_hidden(o)) continue;
-        if (GuiObject *rows = row_head(o)) {
-            if (o->flags & GUI_DIRTY) {
-                draw_background(o->box);
-                mark_clean(o);
-            }
-            _GUI_RefreshScreen(rows);
-            continue;
-        }
-        if (!(o->flags & GUI_DIRTY)) continue;
-        if (o->flags & GUI_TRANSPARENT) draw_background(o->box);
-        if (o->kind == KIND_DIALOG) dlg_active = {true, o->box};
-        GUI_DrawObject(o);
-    }
+    refresh_objects(start, modal);
 }
 
 void GUI_RefreshScreen() {

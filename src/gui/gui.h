@@ -122,7 +122,6 @@ void GUI_SetHidden(GuiObject *obj, bool hidden);
 void GUI_SetSelectable(GuiObject *obj, bool selectable);
 bool GUI_IsSelectable(const GuiObject *obj);
 bool GUI_ObjectNeedsRedraw(const GuiObject *obj);
-void GUI_GetSize(const GuiObject *obj, uint16_t *width, uint16_t *height);
 // The open dialog, else the first shown modal object, else null.
 GuiObject *GUI_IsModal();
 // Whether an object of the main list may take keys now: shown, and not

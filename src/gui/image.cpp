@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "graphics/lcd_gfx.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 
 namespace {
 

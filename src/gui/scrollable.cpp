@@ -229,11 +229,6 @@ void GUI_DrawScrollable(GuiObject *obj) {
     objHEAD = main;
 }
 
-void GUI_RemoveScrollableObjs(GuiScrollable *scrollable) {
-    remove_rows(scrollable);
-    _GUI_Redraw(&scrollable->header);
-}
-
 GuiObject *GUI_ScrollableGetNextSelectable(GuiScrollable *scrollable, GuiObject *current) {
     GuiScrollable *s = scrollable;
     if (!current) {

@@ -46,7 +46,6 @@ void GUI_CreateScrollable(GuiScrollable *scrollable, uint16_t x, uint16_t y, uin
                           ScrollableRowCallback row_cb, ScrollableGetObjCallback getobj_cb,
                           ScrollableSizeCallback size_cb, void *data);
 void GUI_DrawScrollable(GuiObject *obj);
-void GUI_RemoveScrollableObjs(GuiScrollable *scrollable);
 // The selection walk through the row objects: the one after or before
 // current (null: the first after scrolling to the top, the last after
 // scrolling to the end), scrolling a row when the walk reaches an edge of

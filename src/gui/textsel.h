@@ -4,6 +4,7 @@
 // steps the setting and returns the text to show.
 #include <cstdint>
 
+#include "controls/value_step.h"
 #include "gui/gui.h"
 
 // dir 0 only asks for the text; +1/-1 step once, +2/-2 by the big step.
@@ -52,10 +53,5 @@ unsigned GUI_TouchTextSelect(GuiObject *obj, TouchPoint point, int8_t press_type
 void GUI_PressTextSelect(GuiObject *obj, unsigned button, int8_t press_type);
 void GUI_TextSelectEnable(GuiTextSelect *select, bool enable);
 bool GUI_IsTextSelectEnabled(const GuiTextSelect *select);
+// A selector whose press does nothing now shows the plain field.
 void GUI_TextSelectEnablePress(GuiTextSelect *select, bool enable);
-
-// One step of a selector's value: direction +1/-1 steps by step, +2/-2 by
-// big_step, 0 only asks. The result stays within min...max and, for a step
-// above 1, on a multiple of it; changed (if given) tells whether it moved.
-int GUI_TextSelectHelper(int value, int min, int max, int direction, int step, int big_step,
-                         bool *changed);

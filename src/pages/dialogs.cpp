@@ -13,16 +13,17 @@
 #include "mixer/model.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
+#include "platform/crc.h"
 #include "platform/lcd.h"
-#include "platform/misc.h"
 #include "platform/printf.h"
+#include "platform/strings.h"
 #include "protocol/protocol.h"
+#include "protocol/safety.h"
 #include "services/timer.h"
 
 namespace {
 
 constexpr uint16_t DIALOG_X = 90, DIALOG_Y = 58, DIALOG_W = 300, DIALOG_H = 188;
-constexpr int TEXT_MARGIN = 11; // the message starts 10 pixels in
 constexpr size_t TEXT_LEN = 256, TITLE_LEN = 48;
 constexpr int MAX_SAFETY_LINES = 5, MAX_WAITING = 4;
 const char *const STANDARD_TEMPLATE = "heli_std.ini";
@@ -60,19 +61,6 @@ bool shown_as(Kind kind) {
     return shown() && st.kind == kind;
 }
 
-// Cut to the buffer at a whole UTF-8 character.
-void copy_text(char *dst, size_t size, const char *src) {
-    if (strlcpy(dst, src ? src : "", size) < size) return;
-    size_t len = size - 1, lead = len;
-    while (lead > 0 && ((uint8_t)dst[lead - 1] & 0xC0) == 0x80) lead--;
-    if (lead > 0) {
-        uint8_t c = (uint8_t)dst[lead - 1];
-        size_t bytes = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (lead - 1 + bytes > len) len = lead - 1;
-    }
-    dst[len] = '\0';
-}
-
 const char *message(GuiObject *, void *) {
     return st.text;
 }
@@ -81,11 +69,12 @@ const char *message(GuiObject *, void *) {
 // not fit.
 void open(Kind kind, const char *title, DialogType buttons, DialogCallback done) {
     st.kind = kind;
-    copy_text(st.title, sizeof(st.title), title);
+    strlcpy_whole(st.title, title, sizeof(st.title));
     st.crc = Crc(st.text, strlen(st.text));
     uint16_t tw, th;
     GUI_TextSize(st.text, GUI_StyleFont(&Display.font[DIALOGBODY_FONT]), &tw, &th);
-    int w = std::clamp(tw + 2 * TEXT_MARGIN, (int)DIALOG_W, LCD_WIDTH - 4);
+    // The margin on both sides, and a pixel more each for the frame.
+    int w = std::clamp(tw + 2 * (DIALOG_TEXT_MARGIN + 1), (int)DIALOG_W, LCD_WIDTH - 4);
     GUI_CreateDialog(dialog(), w == DIALOG_W ? DIALOG_X : (uint16_t)((LCD_WIDTH - w) / 2), DIALOG_Y,
                      (uint16_t)w, DIALOG_H, st.title, message, done, buttons, nullptr);
 }
@@ -101,7 +90,7 @@ void redraw_if_changed() {
 void nothing_more(uint8_t, void *) {}
 
 void show_warning(const char *title, const char *text) {
-    copy_text(st.text, sizeof(st.text), text);
+    strlcpy_whole(st.text, text, sizeof(st.text));
     open(Kind::Warning, title, dtOk, nothing_more);
 }
 
@@ -153,9 +142,10 @@ void safety_done(uint8_t state, void *) {
 // ---- binding ----
 
 void compose_binding() {
-    copy_text(st.text, sizeof(st.text),
-              _tr("Binding is in progress...\nMake sure model is on!\n\nPressing OK will NOT "
-                  "cancel binding procedure\nbut will allow full control of Tx."));
+    strlcpy_whole(st.text,
+                  _tr("Binding is in progress...\nMake sure model is on!\n\nPressing OK will NOT "
+                      "cancel binding procedure\nbut will allow full control of Tx."),
+                  sizeof(st.text));
     int32_t left = PROTOCOL_Binding();
     if (left != -1)
         append(st.text, sizeof(st.text),
@@ -236,8 +226,8 @@ void PAGE_ShowWarning(const char *title, const char *text) {
         st.num_waiting--;
     }
     Warning &w = st.waiting[st.num_waiting++];
-    copy_text(w.title, sizeof(w.title), title);
-    copy_text(w.text, sizeof(w.text), text);
+    strlcpy_whole(w.title, title, sizeof(w.title));
+    strlcpy_whole(w.text, text, sizeof(w.text));
 }
 
 void PAGE_ShowLowBattDialog() {
@@ -248,7 +238,7 @@ void PAGE_ShowLowBattDialog() {
 
 void PAGE_ShowModuleDialog(const char *const *missing) {
     char text[TEXT_LEN];
-    copy_text(text, sizeof(text), _tr("Missing Modules:\n"));
+    strlcpy_whole(text, _tr("Missing Modules:\n"), sizeof(text));
     for (unsigned m = 0; m < NUM_MODULES; m++)
         if (missing[m]) append(text, sizeof(text), "%s\n", missing[m]);
     PAGE_ShowWarning(_tr("Module Error"), text);
@@ -257,8 +247,8 @@ void PAGE_ShowModuleDialog(const char *const *missing) {
 void PAGE_ShowInvalidStandardMixerDialog(GuiObject *redraw) {
     if (objDIALOG) return;
     st.redraw = redraw;
-    copy_text(st.text, sizeof(st.text),
-              _tr("Model needs to be reset\nin order to switch to the standard mixer"));
+    strlcpy_whole(st.text, _tr("Model needs to be reset\nin order to switch to the standard mixer"),
+                  sizeof(st.text));
     open(Kind::StandardMixer, _tr("Standard Mixer"), dtOkCancel, standard_mixer_done);
 }
 
@@ -271,6 +261,10 @@ void PAGE_ShowResetPermTimerDialog(GuiObject *redraw, unsigned timer) {
            PAGE_TrFormat(_tr_noop("Do you really want\nto reset the\n permanent timer %d?")),
            (int)timer + 1);
     open(Kind::PermanentTimer, _tr("Reset Permanent Timer?"), dtOkCancel, permanent_timer_done);
+}
+
+void PAGE_ResetDialogs() {
+    st = {};
 }
 
 int PAGE_DialogVisible() {

@@ -21,6 +21,9 @@ void PAGE_ShowModuleDialog(const char *const *missing);
 void PAGE_ShowInvalidStandardMixerDialog(GuiObject *redraw);
 // OK sets permanent timer number timer (0 for the first) back to zero.
 void PAGE_ShowResetPermTimerDialog(GuiObject *redraw, unsigned timer);
+// No warning waiting, every safety entry under test: the start-up state
+// (the dialog object itself goes with the screen's objects).
+void PAGE_ResetDialogs();
 // A standard dialog is shown or a warning waits to be.
 int PAGE_DialogVisible();
 // Shows the next waiting warning once no dialog is up (every page event).

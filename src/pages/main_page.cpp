@@ -5,15 +5,17 @@
 #include <cstring>
 
 #include "config/display.h"
+#include "config/layout.h"
 #include "config/model_file.h"
 #include "config/tx.h"
 #include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "mixer/trim.h"
-#include "pages/main_layout.h"
+#include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
-#include "platform/misc.h"
+#include "platform/lcd.h"
+#include "platform/strings.h"
 #include "platform/stubs.h"
 #include "services/rtc.h"
 #include "services/telemetry.h"
@@ -21,7 +23,6 @@
 
 // The sub-screens the main page opens over itself: the model load list and
 // the telemetry monitor. Each calls the return function when it closes.
-void MODELPage_ShowLoadSave(int kind, void (*return_page)(int));
 void PAGE_TelemtestModal(void (*return_page)(int), int arg);
 void PAGE_TelemtestEvent();
 
@@ -37,8 +38,19 @@ constexpr ImageMap OPTIONS_ICON = {"media/options.bmp", 32, 31, 0, 0},
                    MODEL_ICON = {"media/modelico.bmp", 32, 31, 0, 0};
 constexpr char BATTERY_ICON[] = "media/bat.bmp", TXPOWER_IMAGE[] = "media/txpower.bmp";
 constexpr uint16_t TXPOWER_W = 48, TXPOWER_H = 24;
+// The header: the menu icons at the left, the model's name, and at the
+// right end the read-outs (the clock when the style shows it, the battery,
+// the transmit power left of them).
+constexpr uint16_t MODEL_MENU_X = 32;
+constexpr GuiBox NAME_BOX = {176, 8, 128, 24};
+constexpr uint16_t READOUT_Y = 10, READOUT_H = 20;
+constexpr uint16_t CLOCK_X = 445, CLOCK_W = 34;
+constexpr uint16_t RIGHT_END_W = 45, RIGHT_END_W_CLOCK = 80; // the battery, and the clock
+constexpr uint16_t BATTERY_W = 45;
+constexpr uint16_t BATTERY_ICON_INSET = 5, BATTERY_ICON_Y = 1, BATTERY_ICON_W = 48,
+                   BATTERY_ICON_H = 22;
+constexpr uint16_t TXPOWER_INSET = 50, TXPOWER_Y = 4;
 constexpr int32_t NOT_SHOWN = INT32_MIN; // no value drawn yet
-constexpr int MODEL_LOAD_LIST = 0;
 
 constexpr uint32_t KEY_LEFT = INPUT_KeyBit(BUT_LEFT), KEY_RIGHT = INPUT_KeyBit(BUT_RIGHT),
                    KEY_UP = INPUT_KeyBit(BUT_UP), KEY_DOWN = INPUT_KeyBit(BUT_DOWN),
@@ -95,7 +107,7 @@ void open_subscreen(uint8_t submode) {
     PAGE_MainExit();
     mp.submode = submode;
     if (submode == MAIN_MODEL_LOAD)
-        MODELPage_ShowLoadSave(MODEL_LOAD_LIST, PAGE_MainInit);
+        MODELPage_ShowLoadSave(LIST_LOAD_MODEL, PAGE_MainInit);
     else
         PAGE_TelemtestModal(PAGE_MainInit, 0);
 }
@@ -238,31 +250,34 @@ bool has_model_element() {
 void create_header() {
     GUI_CreateIcon(&gui.options, 0, 0, &OPTIONS_ICON, menu_icon, index_data(SECTION_TX));
     if (!has_model_element())
-        GUI_CreateIcon(&gui.model_menu, 32, 0, &MODEL_ICON, menu_icon, index_data(SECTION_MODEL));
-    GUI_CreateLabelBox(&gui.name, 176, 8, 128, 24, &Display.font[MODELNAME_FONT], name_text,
-                       name_touch, nullptr);
+        GUI_CreateIcon(&gui.model_menu, MODEL_MENU_X, 0, &MODEL_ICON, menu_icon,
+                       index_data(SECTION_MODEL));
+    GUI_CreateLabelBox(&gui.name, NAME_BOX.x, NAME_BOX.y, NAME_BOX.width, NAME_BOX.height,
+                       &Display.font[MODELNAME_FONT], name_text, name_touch, nullptr);
 }
 
 // The right end of the header: the clock when the style asks for it, the
 // battery, the transmit power.
 void create_status() {
-    uint16_t a = 45;
+    uint16_t right = LCD_WIDTH - RIGHT_END_W;
     if (Display.flags & SHOW_TIME) {
-        a = 80;
-        GUI_CreateLabelBox(&gui.clock, 445, 10, 34, 20, &Display.font[BATTERY_FONT], clock_text,
-                           nullptr, nullptr);
+        right = LCD_WIDTH - RIGHT_END_W_CLOCK;
+        GUI_CreateLabelBox(&gui.clock, CLOCK_X, READOUT_Y, CLOCK_W, READOUT_H,
+                           &Display.font[BATTERY_FONT], clock_text, nullptr, nullptr);
     }
     mp.battery = (uint16_t)battery_units();
     mp.minute = RTC_GetValue() / 60;
     if (Display.flags & SHOW_BAT_ICON)
-        GUI_CreateImageOffset(&gui.battery_icon, (uint16_t)(475 - a), 1, 48, 22, 0, 0, BATTERY_ICON,
+        GUI_CreateImageOffset(&gui.battery_icon, (uint16_t)(right - BATTERY_ICON_INSET),
+                              BATTERY_ICON_Y, BATTERY_ICON_W, BATTERY_ICON_H, 0, 0, BATTERY_ICON,
                               nullptr, nullptr);
     else
-        GUI_CreateLabelBox(&gui.battery, (uint16_t)(480 - a), 10, 45, 20, battery_style(),
+        GUI_CreateLabelBox(&gui.battery, right, READOUT_Y, BATTERY_W, READOUT_H, battery_style(),
                            battery_text, nullptr, nullptr);
     unsigned power = std::min<unsigned>(Model.tx_power, TXPOWER_150mW);
-    GUI_CreateImageOffset(&gui.power, (uint16_t)(430 - a), 4, TXPOWER_W, TXPOWER_H,
-                          (uint16_t)(TXPOWER_W * power), 0, TXPOWER_IMAGE, nullptr, nullptr);
+    GUI_CreateImageOffset(&gui.power, (uint16_t)(right - TXPOWER_INSET), TXPOWER_Y, TXPOWER_W,
+                          TXPOWER_H, (uint16_t)(TXPOWER_W * power), 0, TXPOWER_IMAGE, nullptr,
+                          nullptr);
 }
 
 // ---- refresh ----

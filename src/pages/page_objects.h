@@ -8,8 +8,9 @@
 #include "gui/button.h"
 #include "gui/dialog.h"
 #include "gui/label.h"
-#include "pages/main_config.h"
+#include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/model_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
 #include "pages/splash_page.h"
@@ -17,14 +18,16 @@
 // One member per page; pages add theirs here.
 union PageObjects {
     MainPageObjects main;
-    MainConfigObjects config;
+    MainLayoutObjects layout;
+    ModelPageObjects model;
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;
 };
 union PageMem {
     MainPageState main;
-    MainConfigState config;
+    MainLayoutState layout;
+    ModelPageState model;
     SplashState splash;
 };
 

@@ -4,15 +4,19 @@
 #include <iterator>
 
 #include "config/display.h"
+#include "config/hardware.h"
 #include "config/language.h"
+#include "config/layout.h"
 #include "controls/inputs.h"
 #include "gui/label.h"
 #include "mixer/model.h"
-#include "pages/main_config.h"
+#include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
 #include "pages/splash_page.h"
+#include "platform/notice.h"
 #include "platform/printf.h"
 #include "protocol/protocol.h"
 #include "services/telemetry.h"
@@ -23,44 +27,42 @@ struct PageEntry {
     void (*init)(int);
     void (*event)();
     void (*exit)();
-    const char *name;
 };
 
-// By page number. The names are also the keys under which a model file
-// stores its quick pages. A page whose screen is not written yet shows the
-// placeholder: its header and nothing else.
+// By page number (the layout model names the pages). A page whose screen is
+// not written yet shows the placeholder: its header and nothing else.
 constexpr PageEntry pages[PAGE_COUNT] = {
-    {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Mixer")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Model setup")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Timers")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Telemetry config")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Trims")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Datalog")},
-    {PAGE_MainLayoutInit, PAGE_MainLayoutEvent, PAGE_MainLayoutExit, _tr_noop("Main page config")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Transmitter config")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Telemetry monitor")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Range Test")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Channel monitor")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Input monitor")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Button monitor")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Scanner")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("USB")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Real Time Clock")},
-    {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, _tr_noop("Welcome")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Set permanent timer")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Model menu")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Reverse")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("D/R & Exp")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Subtrim")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Travel adjust")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Throttle curves")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Pitch curves")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Throttle hold")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Gyro sense")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Swash")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Fail-safe")},
-    {PAGE_PlaceholderInit, nullptr, nullptr, _tr_noop("Switch assignment")},
+    {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_ModelInit, PAGE_ModelEvent, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_PlaceholderInit, nullptr, nullptr},
 };
 
 struct GroupEntry {
@@ -210,6 +212,27 @@ char next_conversion(const char *&p) {
     return *p ? *p++ : 0;
 }
 
+void show_module_report(uint32_t missing) {
+    const char *names[NUM_MODULES] = {};
+    for (unsigned m = 0; m < NUM_MODULES; m++)
+        if (missing & (1u << m)) names[m] = MODULE_NAME[m];
+    PAGE_ShowModuleDialog(names);
+}
+
+void show(const Notice &n) {
+    switch (n.kind) {
+    case NoticeKind::Warning: PAGE_ShowWarning(n.title, n.text); break;
+    case NoticeKind::TelemetryAlarm:
+        // Never over a sub-screen or dialog the user is working in.
+        if (!PAGE_IsModal()) PAGE_ShowTelemetryAlarm();
+        break;
+    case NoticeKind::Safety: PAGE_ShowSafetyDialog(); break;
+    case NoticeKind::Binding: PAGE_ShowBindingDialog((int)n.value); break;
+    case NoticeKind::BindingDone: PAGE_CloseBindingDialog(); break;
+    case NoticeKind::Modules: show_module_report(n.value); break;
+    }
+}
+
 void create_title(const char *title) {
     GUI_CreateLabelBox(&gui_objs.title, TITLE_X, TITLE_Y, 0, 0, &Display.font[TITLE_FONT], nullptr,
                        nullptr, title);
@@ -223,6 +246,8 @@ void PAGE_Init() {
     state.modal = 0;
     state.action_cb = nullptr;
     GUI_RemoveAllObjects();
+    PAGE_ResetDialogs();
+    TGLICO_Reset();
     state.enter = state.exit = {};
     BUTTON_RegisterCallback(&state.button_action,
                             KEY_LEFT | KEY_RIGHT | KEY_UP | KEY_ENTER | KEY_EXIT,
@@ -292,8 +317,17 @@ bool PAGE_QuickPage(uint32_t buttons, uint8_t) {
 }
 
 void PAGE_Event() {
-    PAGE_ShowWaitingWarning();
+    PAGE_ShowNotices();
     if (auto event = pages[state.cur_page].event) event();
+    NOTICE_SetScreenBusy(PAGE_DialogVisible());
+}
+
+void PAGE_ShowNotices() {
+    // Warnings that waited for a dialog come before newer ones.
+    PAGE_ShowWaitingWarning();
+    Notice n;
+    while (NOTICE_Take(&n)) show(n);
+    NOTICE_SetScreenBusy(PAGE_DialogVisible());
 }
 
 void PAGE_Exit() {
@@ -368,12 +402,11 @@ void PAGE_SetActionCB(ButtonCallback callback) {
 }
 
 const char *PAGE_GetName(unsigned page) {
-    if (page == PAGE_MAIN) return _tr("None");
-    return page < PAGE_COUNT ? _tr(pages[page].name) : "";
+    return LAYOUT_QuickPageName(page);
 }
 
 const char *PAGE_GetTitle(unsigned page) {
-    return page < PAGE_COUNT ? _tr(pages[page].name) : "";
+    return page < PAGE_COUNT ? _tr(LAYOUT_PageName(page)) : "";
 }
 
 unsigned PAGE_GetID() {

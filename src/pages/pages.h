@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "config/layout.h"
 #include "controls/buttons.h"
 #include "gui/gui.h"
 #include "pages/dialogs.h"
 
-constexpr unsigned PAGE_COUNT = 31; // page numbers 0 ... 30
-constexpr unsigned PAGE_MAIN = 0, PAGE_MIXER = 1, PAGE_TELEMCONFIG = 4, PAGE_TXCONFIG = 8,
-                   PAGE_TELEMMONITOR = 9, PAGE_RANGE = 10, PAGE_RTC = 16, PAGE_SPLASH = 17,
-                   PAGE_MODELMENU = 19;
+constexpr unsigned PAGE_MAIN = 0, PAGE_MIXER = 1, PAGE_MODELSETUP = 2, PAGE_TELEMCONFIG = 4,
+                   PAGE_TXCONFIG = 8, PAGE_TELEMMONITOR = 9, PAGE_RANGE = 10, PAGE_RTC = 16,
+                   PAGE_SPLASH = 17, PAGE_MODELMENU = 19;
 // Menus: the main page's own, the model menu, the transmitter menu, and the
 // model menu of the standard mixer (entered only, never cycled through).
 constexpr int8_t SECTION_MAIN = 0, SECTION_MODEL = 1, SECTION_TX = 2,
@@ -39,7 +39,11 @@ void PAGE_Change(int direction);
 void PAGE_ChangeQuick(int direction);
 // On the main page with quick pages set: Left/Right step the ring.
 bool PAGE_QuickPage(uint32_t buttons, uint8_t flags);
+// The page framework's pass: the notices first, then the open page's event.
 void PAGE_Event();
+// Shows the warnings that wait for a dialog to close, then takes and shows
+// the notices the lower layers raised, oldest first.
+void PAGE_ShowNotices();
 void PAGE_Exit();
 // Clears the screen for the next one: objects, the whole of gui_objs, the
 // long-press shortcuts, and any long press under way.

@@ -11,6 +11,9 @@ namespace {
 
 constexpr uint16_t CANCEL_X = 320, OK_X = 424, HEADER_Y = 4, BUTTONS_X = 88, LIST_X = 192,
                    LIST_Y = 40, LIST_W = 200, LIST_H = 224;
+// The rows of the button column.
+constexpr uint16_t UP_Y = 40, DOWN_Y = 60, COPY_TO_Y = 90, COPY_Y = 110, INSERT_Y = 140,
+                   REMOVE_Y = 160;
 
 // Valid while the screen is open; apart from pagemem, which the caller's
 // page keeps for when it is rebuilt.
@@ -133,13 +136,14 @@ void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t selected, uint8_
     ReorderObjects &o = objects();
     PAGE_CreateCancelButton(CANCEL_X, HEADER_Y, cancel_pressed);
     PAGE_CreateOkButton(OK_X, HEADER_Y, ok_pressed);
-    button(&o.up, 40, _tr_noop("Move Up"), move_up);
-    button(&o.down, 60, _tr_noop("Move Down"), move_down);
-    GUI_CreateTextSelect(&o.copy_to, BUTTONS_X, 90, TEXTSELECT_64, nullptr, copy_to_value, nullptr);
-    button(&o.copy, 110, _tr_noop("Copy To"), copy);
+    button(&o.up, UP_Y, _tr_noop("Move Up"), move_up);
+    button(&o.down, DOWN_Y, _tr_noop("Move Down"), move_down);
+    GUI_CreateTextSelect(&o.copy_to, BUTTONS_X, COPY_TO_Y, TEXTSELECT_64, nullptr, copy_to_value,
+                         nullptr);
+    button(&o.copy, COPY_Y, _tr_noop("Copy To"), copy);
     if (maximum) {
-        button(&o.insert, 140, _tr_noop("Insert"), insert);
-        button(&o.remove, 160, _tr_noop("Remove"), remove);
+        button(&o.insert, INSERT_Y, _tr_noop("Insert"), insert);
+        button(&o.remove, REMOVE_Y, _tr_noop("Remove"), remove);
     }
     GUI_CreateListBox(&o.list, LIST_X, LIST_Y, LIST_W, LIST_H, rs.rows, rs.selected, item_name,
                       on_select, nullptr, nullptr);

@@ -2,6 +2,7 @@
 
 #include "config/display.h"
 #include "config/tx.h"
+#include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "graphics/lcd_gfx.h"
 #include "pages/page_objects.h"
@@ -20,6 +21,9 @@ constexpr uint32_t DELAY_UNIT_MS = 100;
 constexpr uint32_t PAGE_KEYS = INPUT_KeyBit(BUT_LEFT) | INPUT_KeyBit(BUT_RIGHT) |
                                INPUT_KeyBit(BUT_DOWN) | INPUT_KeyBit(BUT_UP) |
                                INPUT_KeyBit(BUT_ENTER) | INPUT_KeyBit(BUT_EXIT);
+
+// Outside pagemem: a page set-up clears that while the keys may be linked.
+ButtonAction skip_action;
 
 SplashObjects &objects() {
     return gui_objs.u.splash;
@@ -44,7 +48,7 @@ void PAGE_SplashInit(int) {
         return;
     }
     splash() = {};
-    BUTTON_RegisterCallback(&splash().keys, PAGE_KEYS, BTN_PRESS | BTN_PRIORITY, skip, nullptr);
+    BUTTON_RegisterCallback(&skip_action, PAGE_KEYS, BTN_PRESS | BTN_PRIORITY, skip, nullptr);
     uint16_t w = 0, h = 0;
     if (LCD_ImageDimensions(SPLASH_IMAGE, &w, &h) && w <= MAX_WIDTH && h <= MAX_HEIGHT) {
         GUI_CreateImageOffset(&objects().picture, (uint16_t)((LCD_WIDTH - w) / 2),
@@ -77,5 +81,5 @@ void PAGE_SplashEvent() {
 }
 
 void PAGE_SplashExit() {
-    BUTTON_UnregisterCallback(&splash().keys);
+    BUTTON_UnregisterCallback(&skip_action);
 }

@@ -3,7 +3,6 @@
 // the transmitter's splash delay after power-on, then the main page.
 #include <cstdint>
 
-#include "controls/buttons.h"
 #include "gui/image.h"
 #include "gui/label.h"
 
@@ -15,7 +14,6 @@ struct SplashObjects {
 struct SplashState {
     bool timing;
     uint32_t since; // the first event
-    ButtonAction keys;
 };
 
 void PAGE_SplashInit(int);

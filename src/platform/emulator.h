@@ -24,6 +24,13 @@ void EMU_PressPower();
 void EMU_SetBatteryVoltage(unsigned millivolts);
 unsigned EMU_Backlight();
 
+// A frame on the trainer port's PPM input: one to EMU_MAX_TRAINER_PULSES
+// pulse widths in microseconds, held as a valid frame on the channel scale
+// through the model's centre and delta widths as they are now; no pulses:
+// the frame is lost.
+enum { EMU_MAX_TRAINER_PULSES = 8, EMU_MIN_TRAINER_PULSE = 100, EMU_MAX_TRAINER_PULSE = 3000 };
+void EMU_TrainerFrame(const uint16_t *pulses, unsigned count);
+
 // What the trainer port and the USB joystick put out last, so that front
 // ends can show them: the pulse list (count returned, none while the
 // output is stopped) and the last report (its length, 0 while disabled).

@@ -1,7 +1,9 @@
 // The emulator's command line: picks the front end, then powers the
 // transmitter on.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/emulator.h"
@@ -27,9 +29,23 @@ void usage(FILE *out) {
           out);
 }
 
+// A standard descriptor the caller closed would go to the first file the
+// firmware opens (the data log, say), and printed lines, messages or script
+// reads would land in that file: each closed one is held by /dev/null.
+// open() takes the lowest free descriptor, so going up from 0 fills each.
+bool hold_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int held = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (held != fd) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    if (!hold_standard_descriptors()) return EXIT_USAGE;
     bool headless = false;
     HeadlessOptions options{};
     for (int i = 1; i < argc; i++) {

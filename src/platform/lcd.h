@@ -34,10 +34,17 @@ constexpr Rgb LCD_Expand(uint16_t c) {
     return {(uint8_t)((c >> 8) & 0xF8), (uint8_t)((c >> 3) & 0xFC), (uint8_t)((c << 3) & 0xFF)};
 }
 
+// The frame buffer at a screen position, for drawing that copies rows it
+// holds in the frame buffer's format into the open drawing window (the
+// cursor stays). x < 480 and y < 272.
+inline uint8_t *LCD_PixelAt(unsigned x, unsigned y) {
+    return &lcd.image[(y * LCD_WIDTH + x) * LCD_BYTES_PER_PIXEL];
+}
+
 // One pixel at a screen position inside the open drawing window, for the
 // scattered pixels of glyphs: the cursor stays. x < 480 and y < 272.
 inline void LCD_PutPixel(unsigned x, unsigned y, Rgb c) {
-    uint8_t *p = &lcd.image[(y * LCD_WIDTH + x) * LCD_BYTES_PER_PIXEL];
+    uint8_t *p = LCD_PixelAt(x, y);
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;

@@ -7,7 +7,7 @@
 
 #include "mixer/mixer.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 #include "platform/radio.h"
 #include "platform/stubs.h"
 #include "protocol/cc2500_common.h"

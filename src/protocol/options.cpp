@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/misc.h"
 #include "platform/printf.h"
+#include "platform/strings.h"
 #include "protocol/protocol.h"
 
 // Steps: the low 16 bits the small step, the high 16 bits (when set) the

@@ -17,6 +17,9 @@ constexpr int32_t MIN_PULSE = 1; // 0 ends the list
 
 volatile uint16_t pulses[PROTOCOL_MAX_CHANNELS + 1];
 uint8_t num_channels;
+// The options within their ranges, taken when the output starts and when
+// the options page changes one, so that the callback reads no option table.
+int32_t center, delta, notch;
 
 void apply_defaults() {
     if (Model.proto_opts[CENTER_PW] == 0)
@@ -30,14 +33,19 @@ int32_t option(unsigned i) {
     return std::clamp<int32_t>(Model.proto_opts[i], o.min, o.max);
 }
 
+void take_options() {
+    center = option(CENTER_PW);
+    delta = option(DELTA_PW);
+    notch = option(NOTCH_PW);
+}
+
 uint16_t ppmout_cb() {
-    int32_t center = option(CENTER_PW), delta = option(DELTA_PW);
     for (unsigned i = 0; i < num_channels; i++) {
         int32_t pulse = center + Channels[i] * delta / 10000;
         pulses[i] = (uint16_t)std::clamp<int32_t>(pulse, MIN_PULSE, UINT16_MAX);
     }
     pulses[num_channels] = 0;
-    PPM_Enable((unsigned)option(NOTCH_PW), pulses, num_channels);
+    PPM_Enable((unsigned)notch, pulses, num_channels);
     return PERIOD;
 }
 
@@ -47,6 +55,7 @@ void initialize() {
     if (Model.ppmin_mode != PPM_IN_OFF) return;
     PWM_Initialize();
     apply_defaults();
+    take_options();
     num_channels = (uint8_t)PROTOCOL_ModelChannels();
     CLOCK_StartTimer(FIRST_DELAY, ppmout_cb);
 }
@@ -69,6 +78,9 @@ intptr_t PPMOUT_Cmds(enum ProtoCmds cmd) {
     case PCMD_MAX_CHANNELS: return max_channels();
     case PCMD_DEFAULT_CHANNELS: return 6;
     case PCMD_GET_OPTIONS: apply_defaults(); return reinterpret_cast<intptr_t>(ppm_opts);
+    // A running output takes a changed option at its next frame, as it
+    // always has; the timer is left alone.
+    case PCMD_OPTIONS_CHANGED: take_options(); return 0;
     case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
     default: return 0;
     }

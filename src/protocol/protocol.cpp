@@ -7,17 +7,27 @@
 #include "config/tx.h"
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
-#include "pages/pages.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
+#include "platform/notice.h"
 #include "platform/radio.h"
 #include "platform/stubs.h"
 #include "protocol/options.h"
+#include "protocol/safety.h"
 #include "protocol/unbuilt.h"
 #include "services/music.h"
 #include "services/telemetry.h"
 
 intptr_t DAVE_Cmds(enum ProtoCmds cmd);
+intptr_t DSM2_Cmds(enum ProtoCmds cmd);
+intptr_t WK2x01_Cmds(enum ProtoCmds cmd);
+intptr_t J6PRO_Cmds(enum ProtoCmds cmd);
+intptr_t WFLY_Cmds(enum ProtoCmds cmd);
+intptr_t FLYSKY_Cmds(enum ProtoCmds cmd);
+intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
+intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
+intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
+intptr_t BUGS3_Cmds(enum ProtoCmds cmd);
 intptr_t FRSKYX_Cmds(enum ProtoCmds cmd);
 intptr_t FRSKY2WAY_Cmds(enum ProtoCmds cmd);
 intptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd);
@@ -40,18 +50,18 @@ const uint8_t AETRG[PROTO_MAP_LEN] = {INP_AILERON, INP_ELEVATOR, INP_THROTTLE, I
 const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"None", MOD_NONE, nullptr, nullptr, nullptr},
     {"DAVE", MOD_CYRF6936, EATRG, DAVE_Cmds, dave_opts},
-    {"WK2801", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
-    {"WK2601", MOD_CYRF6936, EATRG, UNBUILT_Cmds, wk2601_opts},
-    {"WK2401", MOD_CYRF6936, EATRG, UNBUILT_Cmds, nullptr},
-    {"DSM2", MOD_CYRF6936, TAERG, UNBUILT_Cmds, dsm_opts},
-    {"DSMX", MOD_CYRF6936, TAERG, UNBUILT_Cmds, dsm_opts},
-    {"J6Pro", MOD_CYRF6936, AETRG, UNBUILT_Cmds, nullptr},
-    {"WFLY", MOD_CYRF6936, AETRG, UNBUILT_Cmds, wfly_opts},
-    {"Flysky", MOD_A7105, AETRG, UNBUILT_Cmds, flysky_opts},
-    {"AFHDS-2A", MOD_A7105, AETRG, UNBUILT_Cmds, afhds2a_opts},
-    {"Hubsan4", MOD_A7105, AETRG, UNBUILT_Cmds, hubsan4_opts},
-    {"Joysway", MOD_A7105, AETRG, UNBUILT_Cmds, joysway_opts},
-    {"Bugs3", MOD_A7105, AETRG, UNBUILT_Cmds, bugs3_opts},
+    {"WK2801", MOD_CYRF6936, EATRG, WK2x01_Cmds, nullptr},
+    {"WK2601", MOD_CYRF6936, EATRG, WK2x01_Cmds, wk2601_opts},
+    {"WK2401", MOD_CYRF6936, EATRG, WK2x01_Cmds, nullptr},
+    {"DSM2", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
+    {"DSMX", MOD_CYRF6936, TAERG, DSM2_Cmds, dsm_opts},
+    {"J6Pro", MOD_CYRF6936, AETRG, J6PRO_Cmds, nullptr},
+    {"WFLY", MOD_CYRF6936, AETRG, WFLY_Cmds, wfly_opts},
+    {"Flysky", MOD_A7105, AETRG, FLYSKY_Cmds, flysky_opts},
+    {"AFHDS-2A", MOD_A7105, AETRG, AFHDS2A_Cmds, afhds2a_opts},
+    {"Hubsan4", MOD_A7105, AETRG, HUBSAN_Cmds, hubsan4_opts},
+    {"Joysway", MOD_A7105, AETRG, JOYSWAY_Cmds, joysway_opts},
+    {"Bugs3", MOD_A7105, AETRG, BUGS3_Cmds, bugs3_opts},
     {"Frsky", MOD_CC2500, AETRG, FRSKY2WAY_Cmds, frsky2way_opts},
     {"Frsky-V8", MOD_CC2500, AETRG, FRSKY1WAY_Cmds, frsky1way_opts},
     {"FrskyX", MOD_CC2500, AETRG, FRSKYX_Cmds, frskyx_opts},
@@ -107,9 +117,7 @@ constexpr uint32_t SWITCH_OUTPUT = 0xFFFFFFFF; // an enable entry that is a modu
 constexpr uint32_t CS_SETTLE_LOOPS = 20;
 constexpr int32_t STICKS_MOVED = 3000;
 constexpr unsigned CSN_PIN = 0;
-constexpr int THROTTLE_ENTRY_DEFAULT = 33; // output channel 3 in the safety numbering
-constexpr int FIRST_CHANNEL_INDEX = 31;    // index of output channel 1 in that numbering
-constexpr int MIN_SAFE = -98, MAX_SAFE = 98, ZERO_SAFE = 1;
+constexpr int FIRST_CHANNEL_INDEX = 31; // index of output channel 1 in that numbering
 
 ProtoCmdFn PROTO_Cmds;
 uint32_t bind_time; // the clock value at which binding ends, unless unlimited
@@ -180,25 +188,23 @@ unsigned PROTOCOL_Current() {
 }
 
 void PROTOCOL_InitModules() {
-    const char *missing[NUM_MODULES] = {};
+    uint32_t missing = 0; // a bit per module
     PROTOCOL_SetSwitch(MOD_NONE);
     uint32_t model_protocol = Model.protocol;
     for (unsigned module = MOD_CYRF6936; module <= MOD_NRF24L01; module++) {
         if (!Transmitter.module_enable[module].port) continue;
         if (probe_module(module) >= 0) continue;
-        missing[module] = MODULE_NAME[module];
+        missing |= 1u << module;
         if (!(Transmitter.hardware_flags & TX_FORCE_MODULES))
             Transmitter.module_enable[module].port = 0;
     }
-    if (switch_enabled() && PROTOCOL_SetSwitch(MOD_NONE) == 0)
-        missing[MOD_MULTIMOD] = MODULE_NAME[MOD_MULTIMOD];
+    if (switch_enabled() && PROTOCOL_SetSwitch(MOD_NONE) == 0) missing |= 1u << MOD_MULTIMOD;
     // Probing loaded other protocols: load the model's own again.
     Model.protocol = model_protocol;
     PROTOCOL_Load();
-    for (const char *name : missing) {
-        if (!name) continue;
+    if (missing) {
         proto_state |= PS_MODULE_DIALOG;
-        PAGE_ShowModuleDialog(missing);
+        NOTICE_Request(NoticeKind::Modules, missing);
         return;
     }
     PROTOCOL_Init(0);
@@ -244,23 +250,6 @@ void PROTOCOL_Bind() {
     command(PCMD_BIND);
 }
 
-void PROTOCOL_CheckDialogs() {
-    if (proto_state & PS_MODULE_DIALOG) {
-        if (PAGE_DialogVisible()) return;
-        proto_state &= (uint8_t)~PS_MODULE_DIALOG;
-        PROTOCOL_Init(0);
-    } else if (PROTOCOL_WaitingForSafe()) {
-        PAGE_ShowSafetyDialog();
-    } else if (PROTOCOL_Binding()) {
-        PAGE_ShowBindingDialog(proto_state & PS_BIND_DIALOG);
-        proto_state |= PS_BIND_DIALOG;
-    } else if (proto_state & PS_BIND_DIALOG) {
-        PAGE_CloseBindingDialog();
-        MUSIC_Play(MUSIC_DONE_BINDING);
-        proto_state &= (uint8_t)~PS_BIND_DIALOG;
-    }
-}
-
 void PROTOCOL_SetBindState(int32_t ms) {
     if (ms == 0) {
         proto_state &= (uint8_t)~PS_BINDING;
@@ -288,46 +277,6 @@ int PROTOCOL_SticksMoved(int init) {
     }
     int64_t moved = std::llabs((int64_t)ele - ele_start) + std::llabs((int64_t)ail - ail_start);
     return moved > STICKS_MOVED;
-}
-
-int PROTOCOL_WaitingForSafe() {
-    return (proto_state & PS_LOADED) && !(proto_state & PS_STARTED);
-}
-
-unsigned PROTOCOL_SafetySource(unsigned k) {
-    if (k == 0) return (unsigned)PROTOCOL_MapChannel(INP_THROTTLE, THROTTLE_ENTRY_DEFAULT) + 1;
-    return k;
-}
-
-int PROTOCOL_SafetyPercent(unsigned k) {
-    unsigned source = PROTOCOL_SafetySource(k);
-    // Inputs as read; channels with their safety override; PPM inputs as
-    // received (they have no channel stage).
-    int32_t value =
-        source <= NUM_INPUTS ? MIXER_GetInputs()[source] : MIXER_GetSourceVal(source, APPLY_SAFETY);
-    return value / 100;
-}
-
-int PROTOCOL_SafeValue(unsigned k) {
-    static constexpr int safe[] = {0, -100, 0, 100};
-    uint8_t mode = k < NUM_SAFETY ? Model.safety[k] : 0;
-    return mode < 4 ? safe[mode] : 0;
-}
-
-SafetyMask PROTOCOL_CheckSafe() {
-    SafetyMask unsafe;
-    for (unsigned k = 0; k < NUM_SAFETY; k++) {
-        uint8_t mode = Model.safety[k];
-        if (!mode) continue;
-        int percent = PROTOCOL_SafetyPercent(k);
-        switch (mode) {
-        case 1: unsafe[k] = percent >= MIN_SAFE; break;
-        case 2: unsafe[k] = percent < -ZERO_SAFE || percent > ZERO_SAFE; break;
-        case 3: unsafe[k] = percent <= MAX_SAFE; break;
-        default: break;
-        }
-    }
-    return unsafe;
 }
 
 int PROTOCOL_MapChannel(int input, int default_ch) {

@@ -2,7 +2,6 @@
 // The protocol table and the life cycle of the one protocol that is active:
 // load, safety wait, start, bind, stop, the start-up module probe and the
 // answers the pages and the model file ask for.
-#include <bitset>
 #include <cstdint>
 
 #include "mixer/model.h"
@@ -72,7 +71,6 @@ void PROTOCOL_Load();
 void PROTOCOL_Init(int force);
 void PROTOCOL_DeInit();
 void PROTOCOL_Bind();
-void PROTOCOL_CheckDialogs();
 
 // Called by protocols: 0 ends binding, -1 binds without time limit, any
 // other value binds for that many milliseconds.
@@ -81,16 +79,6 @@ void PROTOCOL_SetBindState(int32_t ms);
 // at least 1 while binding lasts.
 int32_t PROTOCOL_Binding();
 int PROTOCOL_SticksMoved(int init);
-int PROTOCOL_WaitingForSafe();
-// One flag per safety entry whose control is not in its safe position.
-typedef std::bitset<NUM_SAFETY> SafetyMask;
-SafetyMask PROTOCOL_CheckSafe();
-// The percent value and the safe value of safety entry k, as the safety
-// dialog lists them.
-int PROTOCOL_SafetyPercent(unsigned k);
-int PROTOCOL_SafeValue(unsigned k);
-// The source number of safety entry k (entry 0 is the throttle channel).
-unsigned PROTOCOL_SafetySource(unsigned k);
 int PROTOCOL_MapChannel(int input, int default_ch);
 
 int PROTOCOL_AutoBindEnabled();
@@ -113,3 +101,7 @@ int PROTOCOL_SetSwitch(unsigned module);
 // Chip-select hooks the chip drivers call around every command frame.
 void PROTO_CS_LO(unsigned module);
 void PROTO_CS_HI(unsigned module);
+
+// The start value of the identity hash (rand32_r) that the protocols
+// deriving their ids from the serial number and the fixed id share.
+constexpr uint32_t PROTOCOL_ID_SEED = 0x7E3A91C5;

@@ -5,7 +5,7 @@
 
 #include "mixer/mixer.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 #include "protocol/cc2500_common.h"
 #include "protocol/chips/cc2500.h"
 #include "protocol/protocol.h"

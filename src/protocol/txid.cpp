@@ -2,7 +2,7 @@
 
 #include "config/hardware.h"
 #include "mixer/model.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 
 uint32_t TXID_Serial(uint32_t seed) {
     uint8_t serial[12];

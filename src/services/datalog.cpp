@@ -11,7 +11,7 @@
 #include "mixer/mixer.h"
 #include "mixer/model.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/files.h"
 #include "platform/printf.h"
 #include "services/rtc.h"
 #include "services/telemetry.h"
@@ -167,10 +167,14 @@ DatalogWalk DATALOG_Walk(const DatalogWalker &walker) {
 }
 
 void DATALOG_Init() {
+    if (fh) fclose(fh);
+    fh = nullptr;
+    dlog_size = dlog_pos = 0;
     next_update = 0;
     need_header_update = true;
-    if (fh) fclose(fh);
-    fh = fopen(LOG_FILE, "r+b");
+    memset(logged_bits, 0, sizeof(logged_bits));
+    off_reported = false;
+    fh = FS_Open(LOG_FILE, "r+b");
     if (!fh) {
         if (errno != ENOENT) report_off("cannot open");
         return;

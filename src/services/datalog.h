@@ -24,7 +24,7 @@ constexpr uint8_t DLOG_END_MARK = 0, DLOG_HEADER_MARK = 3, DLOG_HEADER_VERSION =
                   DLOG_RECORD_MARK = 0xFF;
 constexpr unsigned DLOG_MAX_DATA = 213; // a record's data with every item selected
 
-void DATALOG_Init();   // opens the log (logging is off without the file)
+void DATALOG_Init();   // starts over: opens the log (logging is off without the file)
 void DATALOG_Update(); // every 100 ms
 // The selection or the enable source changed, or another model was loaded:
 // a new header and the next record 4 s later.

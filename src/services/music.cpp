@@ -6,7 +6,7 @@
 
 #include "config/ini.h"
 #include "config/tx.h"
-#include "platform/misc.h"
+#include "platform/files.h"
 #include "platform/sound.h"
 
 // clang-format off

@@ -8,11 +8,11 @@
 #include "config/language.h"
 #include "config/tx.h"
 #include "mixer/model.h"
-#include "pages/pages.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/notice.h"
 #include "platform/printf.h"
 #include "platform/sound.h"
+#include "platform/strings.h"
 #include "protocol/protocol.h"
 
 TelemetryRecord Telemetry;
@@ -337,16 +337,21 @@ char *gps_text(char *buf, size_t len, unsigned n, int32_t value) {
     }
 }
 
-int32_t gps_field(unsigned n) {
+// Calls use with the field of GPS value n.
+template <typename Use> auto with_gps_field(unsigned n, Use use) {
     switch (n) {
-    case TELEM_GPS_LAT: return Telemetry.latitude;
-    case TELEM_GPS_LONG: return Telemetry.longitude;
-    case TELEM_GPS_ALT: return Telemetry.altitude;
-    case TELEM_GPS_SPEED: return Telemetry.velocity;
-    case TELEM_GPS_TIME: return (int32_t)Telemetry.time;
-    case TELEM_GPS_HEADING: return Telemetry.heading;
-    default: return Telemetry.satellites;
+    case TELEM_GPS_LAT: return use(Telemetry.latitude);
+    case TELEM_GPS_LONG: return use(Telemetry.longitude);
+    case TELEM_GPS_ALT: return use(Telemetry.altitude);
+    case TELEM_GPS_SPEED: return use(Telemetry.velocity);
+    case TELEM_GPS_TIME: return use(Telemetry.time);
+    case TELEM_GPS_HEADING: return use(Telemetry.heading);
+    default: return use(Telemetry.satellites);
     }
+}
+
+int32_t gps_field(unsigned n) {
+    return with_gps_field(n, [](const auto &field) { return (int32_t)field; });
 }
 
 template <typename T> bool store(T &field, int64_t value) {
@@ -356,16 +361,10 @@ template <typename T> bool store(T &field, int64_t value) {
     return true;
 }
 
-bool store_gps(unsigned n, int64_t value) {
-    switch (n) {
-    case TELEM_GPS_LAT: return store(Telemetry.latitude, value);
-    case TELEM_GPS_LONG: return store(Telemetry.longitude, value);
-    case TELEM_GPS_ALT: return store(Telemetry.altitude, value);
-    case TELEM_GPS_SPEED: return store(Telemetry.velocity, value);
-    case TELEM_GPS_TIME: return store(Telemetry.time, value);
-    case TELEM_GPS_HEADING: return store(Telemetry.heading, value);
-    default: return store(Telemetry.satellites, value);
-    }
+template <typename T> bool range_of(const T &, int64_t *min, int64_t *max) {
+    *min = std::numeric_limits<T>::min();
+    *max = std::numeric_limits<T>::max();
+    return true;
 }
 
 // The updated flags are shared with the tick: whole-word atomic updates,
@@ -416,10 +415,10 @@ void check_alarm(unsigned i, uint32_t now) {
 
 void sound_alarm(unsigned i, uint32_t now) {
     music_time = now + ALARM_TUNE_MS;
-    // The monitor page opens for the last three alarms, but never over a
-    // sub-screen or dialog the user is working in: the tune still plays.
-    if (i >= 3 && Model.telem_alarm_src[i] <= (unsigned)TELEMETRY_Type() + 9 && !PAGE_IsModal())
-        PAGE_ShowTelemetryAlarm();
+    // The monitor page opens for the last three alarms (the pages keep it
+    // from opening over a sub-screen or dialog: the tune still plays).
+    if (i >= 3 && Model.telem_alarm_src[i] <= (unsigned)TELEMETRY_Type() + 9)
+        NOTICE_Request(NoticeKind::TelemetryAlarm);
     TELEMETRY_PlayTune((Music)(MUSIC_TELEMALARM1 + i));
 }
 
@@ -465,16 +464,37 @@ int32_t TELEMETRY_GetValue(unsigned n) {
     if (!run) return 0;
     int32_t v = Telemetry.value[n];
     if (run->read == R::S16) v = (int16_t)v;
-    if (run->read == R::DaveTemp) v = v == 255 ? 0xFFFF : v ? v - 20 : 0;
+    if (run->read == R::DaveTemp) { // a byte, whatever else the field holds
+        uint8_t raw = (uint8_t)v;
+        v = raw == 255 ? 0xFFFF : raw ? raw - 20 : 0;
+    }
     return (v & 0x7FFF) == 0x7FFF ? 0 : v;
 }
 
-int TELEMETRY_StoreValue(unsigned n, int64_t value) {
-    if (is_gps(n)) {
-        if (!store_gps(n, value)) return 0;
-    } else if (!current_run(n) || !store(Telemetry.value[n], value)) {
-        return 0;
+bool TELEMETRY_FieldRange(unsigned n, int64_t *min, int64_t *max) {
+    if (is_gps(n))
+        return with_gps_field(n, [&](const auto &field) { return range_of(field, min, max); });
+    const ValueRun *run = current_run(n);
+    if (!run) return false;
+    switch (run->read) {
+    case R::DaveTemp: return range_of(uint8_t{}, min, max);
+    case R::S16: return range_of(int16_t{}, min, max);
+    case R::Raw: break;
     }
+    return range_of(Telemetry.value[n], min, max);
+}
+
+bool TELEMETRY_Stores(int type, unsigned n) {
+    return is_gps(n) || layout_run(type, n);
+}
+
+int TELEMETRY_StoreValue(unsigned n, int64_t value) {
+    int64_t min, max;
+    if (!TELEMETRY_FieldRange(n, &min, &max) || value < min || value > max) return 0;
+    if (is_gps(n))
+        with_gps_field(n, [&](auto &field) { return store(field, value); });
+    else
+        store(Telemetry.value[n], value);
     TELEMETRY_SetUpdated(n);
     return 1;
 }

@@ -54,6 +54,12 @@ int32_t TELEMETRY_GetValue(unsigned n);
 // marks it updated, as a receiving protocol does; 0 when n is outside the
 // layout or the value does not fit the field.
 int TELEMETRY_StoreValue(unsigned n, int64_t value);
+// What the field of number n holds as a protocol stores it (a DAVE
+// temperature a byte, a signed 16-bit reading its 16 bits); false for
+// numbers outside the current layout.
+bool TELEMETRY_FieldRange(unsigned n, int64_t *min, int64_t *max);
+// Whether layout type stores number n (names go past some layouts' ends).
+bool TELEMETRY_Stores(int type, unsigned n);
 // The text of the current value, and of a given one (alarm thresholds), in
 // the transmitter's units; empty for numbers outside the layout.
 char *TELEMETRY_GetValueStr(char *buf, size_t len, unsigned n);

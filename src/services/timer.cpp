@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/printf.h"
 #include "protocol/protocol.h"
+#include "protocol/safety.h"
 
 void (*TIMER_PlayTune)(enum Music music) = MUSIC_Play;
 

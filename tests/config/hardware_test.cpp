@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/misc.h"
+#include "config/tx.h"
 #include "support/files.h"
 
 namespace {
@@ -100,6 +100,66 @@ TEST(ShippedHardwareFile, EnablesAllFourChipsWithoutErrors) {
     EXPECT_EQ(CONFIG_LoadHardware(), 0);
     for (int m = 0; m < 4; m++) EXPECT_NE(Transmitter.module_enable[m].port, 0u) << MODULE_NAME[m];
     EXPECT_EQ(Transmitter.module_enable[4].port, 0u);
+}
+
+TEST(McuSetPin, PortsPinsAndSwitches) {
+    struct Case {
+        const char *text;
+        int ok;
+        uint32_t port, pin;
+    } cases[] = {
+        {"B12", 1, 0xBBBBBBBB, 0x1000},
+        {"a0", 1, 0xAAAAAAAA, 1},
+        {"C15", 1, 0xCCCCCCCC, 0x8000},
+        {"G3", 1, 0xABCDEFAB, 8},
+        {"E7", 1, 0xEEEEEEEE, 0x80},
+        {"A16", 0, 7, 7},
+        {"A-1", 0, 7, 7},
+        {"A", 0, 7, 7},
+        {"A99999999999", 0, 7, 7},
+        {"S1F", 1, 0xFFFFFFFF, 0x1F},
+        {"f100", 1, 0xFFFFFFFF, 0x100},
+        {"None", 1, 0, 0},
+        {"nOnE", 1, 0, 0},
+        {"X1", 0, 7, 7},
+        {"", 0, 7, 7},
+    };
+    for (const auto &c : cases) {
+        mcu_pin pin{7, 7};
+        EXPECT_EQ(MCU_SetPin(&pin, c.text), c.ok) << c.text;
+        EXPECT_EQ(pin.port, c.port) << c.text;
+        EXPECT_EQ(pin.pin, c.pin) << c.text;
+    }
+}
+
+TEST(McuSerialNumber, FixedWithoutIdAndDerivedFromTheId) {
+    Transmitter = TransmitterRecord{};
+    uint8_t id[16];
+    EXPECT_EQ(MCU_SerialNumber(id, sizeof(id)), 12);
+    const uint8_t fixed[12] = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF,
+                               0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    EXPECT_EQ(memcmp(id, fixed, 12), 0);
+    EXPECT_EQ(MCU_SerialNumber(id, 4), 4);
+
+    Transmitter.txid = 0x12345678;
+    uint8_t a[12], b[12];
+    MCU_SerialNumber(a, 12);
+    MCU_SerialNumber(b, 12);
+    EXPECT_EQ(memcmp(a, b, 12), 0);
+    EXPECT_NE(memcmp(a, fixed, 12), 0);
+    Transmitter.txid = 0x12345679;
+    MCU_SerialNumber(b, 12);
+    EXPECT_NE(memcmp(a, b, 12), 0);
+}
+
+TEST(McuInitModules, OnlyTheFirstChipWithAmplifier) {
+    Transmitter = TransmitterRecord{};
+    Transmitter.module_enable[3] = {1, 1};
+    MCU_InitModules();
+    EXPECT_EQ(Transmitter.module_enable[0].port, 0xBBBBBBBBu);
+    EXPECT_EQ(Transmitter.module_enable[0].pin, 1u << 12);
+    for (int m = 1; m < NUM_TX_MODULES; m++) EXPECT_EQ(Transmitter.module_enable[m].port, 0u);
+    EXPECT_EQ(Transmitter.module_has_pa, 1);
 }
 
 } // namespace

@@ -135,6 +135,35 @@ TEST(IniReaderFile, OutcomeTellsAnUnusableFileFromAMissingOne) {
     }
 }
 
+// A file saved again (one read with an outcome) loses the lines it ignored:
+// one line on standard error says how many and where the first is.
+TEST(IniReaderFile, LinesInErrorOfAFileSavedAgainAreCountedOnce) {
+    TempDir dir;
+    const struct {
+        std::string text;
+        bool outcome;
+        std::string message; // after the path
+    } cases[] = {
+        {"a=1\nb=2\n", true, ""},
+        {"a=1\nreject=2\n", true, ": line 2 not understood; ignored\n"},
+        {"a=1\n\nno equals\n[open\nreject=x\nb=2\n", true,
+         ": 3 lines not understood, the first line 3; ignored\n"},
+        {"bad\n", true, ""},            // unusable: its owner reports it
+        {"a=1\nreject=2\n", false, ""}, // not saved again: nothing is lost
+        {std::string("a=1\n\0\n", 6), true, ": line 2 not understood; ignored\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.c_str());
+        dir.write("f.ini", c.text);
+        std::vector<std::string> calls;
+        IniOutcome outcome{};
+        testing::internal::CaptureStderr();
+        CONFIG_IniParse(dir.file("f.ini").c_str(), record, &calls, c.outcome ? &outcome : nullptr);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.message.empty() ? "" : dir.file("f.ini") + c.message);
+    }
+}
+
 TEST(IniReaderFile, BinaryJunkIsErrorsNotACrash) {
     TempDir dir;
     std::string junk;

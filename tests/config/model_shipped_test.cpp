@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "config/layout.h"
 #include "config/model_file.h"
 #include "config/tx.h"
 #include "mixer/model.h"
-#include "pages/main_layout.h"
 #include "support/files.h"
 #include "support/virtual_target.h"
 
@@ -94,7 +94,8 @@ TEST_F(ShippedModels, TheFirstModelIsTheOneTheTransmitterStartsOn) {
 }
 
 // A template is the mixer part of a model: over a model without one, it
-// writes back as its own text, after its top-level lines.
+// writes back as its own text, after its top-level lines (of which a
+// template sets only the mixer mode).
 TEST_F(ShippedModels, EveryTemplateReadsCleanlyAndWritesBackTheSameText) {
     std::vector<fs::path> templates = shipped("template");
     ASSERT_GE(templates.size(), 2u);
@@ -104,12 +105,14 @@ TEST_F(ShippedModels, EveryTemplateReadsCleanlyAndWritesBackTheSameText) {
         SCOPED_TRACE(path.string());
         std::string text = file(path.string());
         std::string body = text.substr(text.find('['));
+        std::string top = empty.substr(0, body_at);
+        if (text.find("\nmixermode=Standard\n") < text.find('['))
+            top.replace(top.find("mixermode=Advanced"), 18, "mixermode=Standard");
         fs::remove(config_ / "models" / "model9.ini");
         CONFIG_ReadModel(9);
         ASSERT_TRUE(CONFIG_ReadTemplate(path.filename().c_str()));
         CONFIG_WriteModel(9);
-        EXPECT_EQ(file("models/model9.ini"),
-                  empty.substr(0, body_at) + body + empty.substr(body_at));
+        EXPECT_EQ(file("models/model9.ini"), top + body + empty.substr(body_at));
     }
 }
 

@@ -13,12 +13,13 @@
 
 #include "config/hardware.h"
 #include "config/ini.h"
+#include "config/layout.h"
 #include "controls/inputs.h"
 #include "mixer/mixer.h"
 #include "mixer/model.h"
 #include "model_fixture.h"
-#include "pages/main_layout.h"
-#include "platform/misc.h"
+#include "platform/files.h"
+#include "platform/strings.h"
 
 namespace fs = std::filesystem;
 

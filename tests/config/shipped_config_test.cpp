@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "config/ini.h"
@@ -69,6 +70,30 @@ TEST(ShippedConfig, EveryLanguageLoadsUnderItsOwnName) {
     }
     EXPECT_GT(index, 1u);
     CONFIG_ReadLang(0);
+}
+
+// A FIFO in place of a file read at start-up used to hang it forever: it is
+// named as unreadable, the start-up goes on, and a save leaves it a FIFO.
+TEST(ShippedConfig, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
+    for (const char *name : {"tx.ini", "hardware.ini", "models/model1.ini", "media/config.ini"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        TEST_CopyShippedConfig(dir.path());
+        std::string file = dir.file(std::string("filesystem/zuve12/") + name);
+        fs::remove(file);
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        dir.write("script.txt", "wait 3000\nclose save\n");
+        std::string cmd = "timeout 20 '" + std::string(ZUVE_BINARY) + "' -C '" + dir.path() +
+                          "' --headless --script '" + dir.file("script.txt") + "' >/dev/null 2>'" +
+                          dir.file("err.txt") + "' </dev/null";
+        int status = system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_NE(WEXITSTATUS(status), 124) << "start-up hung";
+        EXPECT_NE(TEST_ReadFile(dir.file("err.txt")).find(std::string(name) + ": cannot be read"),
+                  std::string::npos)
+            << TEST_ReadFile(dir.file("err.txt"));
+        EXPECT_TRUE(fs::is_fifo(file));
+    }
 }
 
 TEST(TextLister, FindsEveryFormOfCall) {

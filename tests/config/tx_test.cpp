@@ -9,7 +9,7 @@
 
 #include "config/ini.h"
 #include "config/language.h"
-#include "platform/misc.h"
+#include "platform/crc.h"
 #include "support/files.h"
 
 namespace {

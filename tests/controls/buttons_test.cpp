@@ -176,6 +176,22 @@ TEST_P(ButtonsTest, ReRegisteringMovesAndUpdates) {
     EXPECT_EQ(events[0].action, 1);
 }
 
+TEST_P(ButtonsTest, AResetDropsEveryActionAndEachComesBackAlone) {
+    enroll(0, UP, ALL);
+    enroll(1, UP, ALL);
+    BUTTON_Init();
+    key(BUT_UP, true);
+    key(BUT_UP, false);
+    EXPECT_TRUE(events.empty());
+    // 0 still holds 1 as its successor; back in the list it stands alone.
+    rec[0].consume = false;
+    enroll(0, UP, ALL);
+    key(BUT_UP, true);
+    key(BUT_UP, false);
+    const std::vector<Event> expected = {{0, UP, BTN_PRESS, 0}};
+    EXPECT_EQ(events, expected);
+}
+
 TEST_P(ButtonsTest, CallbackMayUnregisterItself) {
     rec[0].consume = false;
     rec[0].unregister_self = true;

@@ -234,7 +234,7 @@ protected:
         settle();
     }
     static void settle() {
-        for (int i = 0; i < 64 && INPUT_CheckChanges(); i++) {
+        for (int i = 0; i < 64 && INPUT_CheckChanges().source; i++) {
         }
     }
     static void key(char c, int times = 1) {
@@ -258,8 +258,8 @@ TEST_F(ChangeDetectionTest, StickMustMoveMoreThanThirtyFiveUnits) {
     };
     for (const auto &c : cases) {
         key(c.up, c.steps);
-        EXPECT_EQ(INPUT_CheckChanges(), c.reported) << c.up << " " << c.steps;
-        EXPECT_EQ(INPUT_CheckChanges(), 0u);
+        EXPECT_EQ(INPUT_CheckChanges().source, c.reported) << c.up << " " << c.steps;
+        EXPECT_EQ(INPUT_CheckChanges().source, 0u);
         key(c.down, c.steps);
         settle();
     }
@@ -268,32 +268,34 @@ TEST_F(ChangeDetectionTest, StickMustMoveMoreThanThirtyFiveUnits) {
 TEST_F(ChangeDetectionTest, StickModeNamesTheStickFunction) {
     Transmitter.mode = 2;
     key('q', 3); // LEFT_V: throttle in mode 2
-    EXPECT_EQ(INPUT_CheckChanges(), INP_THROTTLE);
+    EXPECT_EQ(INPUT_CheckChanges().source, INP_THROTTLE);
     key('e', 3); // RIGHT_V: elevator in mode 2
-    EXPECT_EQ(INPUT_CheckChanges(), INP_ELEVATOR);
+    EXPECT_EQ(INPUT_CheckChanges().source, INP_ELEVATOR);
 }
 
 TEST_F(ChangeDetectionTest, SticksComeBeforeSwitchesOneAtATime) {
     key('z');    // GEAR to position 1
     key('r', 3); // AIL
     key('w', 3); // RUD
-    EXPECT_EQ(INPUT_CheckChanges(), INP_AILERON);
-    EXPECT_EQ(INPUT_CheckChanges(), INP_RUDDER);
+    EXPECT_EQ(INPUT_CheckChanges().source, INP_AILERON);
+    EXPECT_EQ(INPUT_CheckChanges().source, INP_RUDDER);
     // GEAR1 turned positive two scans ago: the switch scan has already
     // taken note of it, so it is not reported late.
-    EXPECT_EQ(INPUT_CheckChanges(), 0u);
+    EXPECT_EQ(INPUT_CheckChanges().source, 0u);
 }
 
 TEST_F(ChangeDetectionTest, FlippingASwitchReportsItsNewPosition) {
     key('z');
-    EXPECT_EQ(INPUT_CheckChanges(), INP_GEAR1);
-    EXPECT_EQ(INPUT_CheckChanges(), 0u);
+    InputChange gear = INPUT_CheckChanges();
+    EXPECT_EQ(gear.source, INP_GEAR1);
+    EXPECT_EQ(gear.value, 10000); // a switch reads full on
+    EXPECT_EQ(INPUT_CheckChanges().source, 0u);
     key('z');
-    EXPECT_EQ(INPUT_CheckChanges(), INP_GEAR0);
+    EXPECT_EQ(INPUT_CheckChanges().source, INP_GEAR0);
     key('x'); // RUD DR 0 -> 1
     key('n'); // FMODE 0 -> 1
-    EXPECT_EQ(INPUT_CheckChanges(), INP_RUD_DR0 + 1);
-    EXPECT_EQ(INPUT_CheckChanges(), 0u) << "FMODE1 was seen in the same scan";
+    EXPECT_EQ(INPUT_CheckChanges().source, INP_RUD_DR0 + 1);
+    EXPECT_EQ(INPUT_CheckChanges().source, 0u) << "FMODE1 was seen in the same scan";
 }
 
 } // namespace

@@ -101,6 +101,12 @@ void sweep(const Input &input, uint32_t hold_ms) {
     }();
     TARGET_Install(&target);
     script = Script{};
+    // Once the firmware is up: its start-up empties the key list.
+    script.events.push_back({SETTLE_MS - 1, [] {
+                                 BUTTON_RegisterCallback(&keys.action,
+                                                         INPUT_KeyBit(BUT_TRIM_LV_POS),
+                                                         BTN_PRESS | BTN_RELEASE, count_key, &keys);
+                             }});
     for (uint32_t k = 0; k < PHASES; k++) {
         uint64_t at = SETTLE_MS + k * (PERIOD_MS + 1);
         script.events.push_back({at, [&input] { input.apply(true); }});
@@ -108,8 +114,6 @@ void sweep(const Input &input, uint32_t hold_ms) {
     }
     script.end = SETTLE_MS + PHASES * (PERIOD_MS + 1) + PERIOD_MS;
     keys = Counter{};
-    BUTTON_RegisterCallback(&keys.action, INPUT_KeyBit(BUT_TRIM_LV_POS), BTN_PRESS | BTN_RELEASE,
-                            count_key, &keys);
     try {
         firmware_main();
     } catch (const Finished &) {

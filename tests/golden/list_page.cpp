@@ -19,7 +19,7 @@
 #include "pages/page_objects.h"
 #include "pages/pages.h"
 #include "pages/reorder_list.h"
-#include "platform/misc.h"
+#include "platform/strings.h"
 #include "protocol/protocol.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "gui/rect.h"
 #include "gui/textsel.h"
 #include "gui/xygraph.h"
-#include "platform/misc.h"
+#include "platform/strings.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "graphics/lcd_gfx.h"
 
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "support/graphics_fixtures.h"
 #include "support/screen.h"
 #include "support/virtual_target.h"
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -211,15 +214,31 @@ uint16_t argb_to_screen(uint16_t p) {
     return (uint16_t)(((p & 0x7FE0) << 1) | (p & 0x1F));
 }
 
-class LcdImage : public LcdGfx {
+// Every image case runs twice: with files just written, which are read as
+// they are drawn, and with files last changed an hour ago, which are drawn
+// from the decoded-image cache. Both must give the same pixels.
+class LcdImage : public LcdGfx, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         LcdGfx::SetUp();
+        LCD_ImageCacheReset();
         TEST_FillScreen(SENTINEL);
     }
+    // Files are looked at once a millisecond: each one written is drawn
+    // from the next.
     std::string write(const std::string &name, const std::string &bytes) {
         dir.write(name, bytes);
+        if (GetParam()) age(name, 3600);
+        TEST_Advance(1);
         return dir.file(name);
+    }
+    // Sets the file's modification time the given seconds into the past.
+    void age(const std::string &name, int seconds) {
+        timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= seconds;
+        times[1] = times[0];
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0), 0);
     }
     // Every screen pixel of the rectangle shows expected(column, row); every
     // other pixel is untouched.
@@ -235,13 +254,13 @@ protected:
     TempDir dir;
 };
 
-TEST_F(LcdImage, WholeImageCoversExactlyItsBox) {
+TEST_P(LcdImage, WholeImageCoversExactlyItsBox) {
     std::string path = write("a.bmp", TEST_MakeBmp(BMP_RGB565, 100, 50, pattern));
     LCD_DrawImageFromFile(10, 10, path.c_str());
     expect_drawn(10, 10, 100, 50, pattern);
 }
 
-TEST_F(LcdImage, WindowOutsideTheImageDrawsNothing) {
+TEST_P(LcdImage, WindowOutsideTheImageDrawsNothing) {
     std::string path = write("a.bmp", TEST_MakeBmp(BMP_RGB565, 100, 50, pattern));
     LCD_DrawWindowedImageFromFile(10, 10, path.c_str(), 50, -1, 60, 0);
     LCD_DrawWindowedImageFromFile(10, 10, path.c_str(), -1, 10, 0, 41);
@@ -249,7 +268,7 @@ TEST_F(LcdImage, WindowOutsideTheImageDrawsNothing) {
     expect_drawn(0, 0, 0, 0, pattern);
 }
 
-TEST_F(LcdImage, WindowOfEachFormatAndWidth) {
+TEST_P(LcdImage, WindowOfEachFormatAndWidth) {
     struct Case {
         const char *name;
         BmpHeader header;
@@ -280,7 +299,7 @@ TEST_F(LcdImage, WindowOfEachFormatAndWidth) {
     }
 }
 
-TEST_F(LcdImage, ArgbPixelsKeepTheirPlaceAroundTransparentOnes) {
+TEST_P(LcdImage, ArgbPixelsKeepTheirPlaceAroundTransparentOnes) {
     // Holes in every arrangement: at row starts and ends, runs, whole rows.
     auto opaque = [](int x, int y) {
         if (y == 4) return false;
@@ -302,7 +321,7 @@ TEST_F(LcdImage, ArgbPixelsKeepTheirPlaceAroundTransparentOnes) {
     });
 }
 
-TEST_F(LcdImage, ArgbWhiteLosesTheLowestGreenBit) {
+TEST_P(LcdImage, ArgbWhiteLosesTheLowestGreenBit) {
     std::string path = write("w.bmp", TEST_MakeBmp(BMP_ARGB1555, 2, 1, [](int x, int) {
                                  return (uint16_t)(x ? 0x7FFF : 0xFFFF);
                              }));
@@ -311,7 +330,7 @@ TEST_F(LcdImage, ArgbWhiteLosesTheLowestGreenBit) {
     EXPECT_TRUE(TEST_PixelIs(1, 0, SENTINEL));
 }
 
-TEST_F(LcdImage, BadHeadersAreRefused) {
+TEST_P(LcdImage, BadHeadersAreRefused) {
     auto header = [](auto change) {
         BmpHeader s = BMP_RGB565;
         change(s);
@@ -357,7 +376,7 @@ TEST_F(LcdImage, BadHeadersAreRefused) {
     EXPECT_EQ(TEST_CountOther(SENTINEL), 0);
 }
 
-TEST_F(LcdImage, DataOffsetBeyondTheFileDrawsNothing) {
+TEST_P(LcdImage, DataOffsetBeyondTheFileDrawsNothing) {
     BmpHeader header = BMP_RGB565;
     std::string bytes = TEST_MakeBmp(header, 4, 4, pattern);
     bytes[10] = bytes[11] = bytes[12] = bytes[13] = (char)0xF0;
@@ -365,21 +384,21 @@ TEST_F(LcdImage, DataOffsetBeyondTheFileDrawsNothing) {
     EXPECT_EQ(TEST_CountOther(SENTINEL), 0);
 }
 
-TEST_F(LcdImage, MissingFileLeavesABlackBoxOnlyForAGivenSize) {
+TEST_P(LcdImage, MissingFileLeavesABlackBoxOnlyForAGivenSize) {
     LCD_DrawImageFromFile(0, 0, dir.file("none.bmp").c_str());
     EXPECT_EQ(TEST_CountOther(SENTINEL), 0);
     LCD_DrawWindowedImageFromFile(5, 6, dir.file("none.bmp").c_str(), 20, 10, 0, 0);
     expect_drawn(5, 6, 20, 10, [](int, int) { return (uint16_t)0; });
 }
 
-TEST_F(LcdImage, ShortFileStopsAtTheLastWholeRow) {
+TEST_P(LcdImage, ShortFileStopsAtTheLastWholeRow) {
     std::string bytes = TEST_MakeBmp(BMP_RGB565, 10, 10, pattern);
     bytes.resize(70 + 4 * 20 + 7); // four bottom rows and part of a fifth
     LCD_DrawImageFromFile(0, 0, write("cut.bmp", bytes).c_str());
     expect_drawn(0, 6, 10, 4, [](int x, int y) { return pattern(x, y + 6); });
 }
 
-TEST_F(LcdImage, ImagesPartlyOffTheScreenAreClipped) {
+TEST_P(LcdImage, ImagesPartlyOffTheScreenAreClipped) {
     std::string wide = write("wide.bmp", TEST_MakeBmp(BMP_RGB565, 600, 3, pattern));
     LCD_DrawImageFromFile(0, 0, wide.c_str());
     expect_drawn(0, 0, LCD_WIDTH, 3, pattern);
@@ -396,7 +415,7 @@ TEST_F(LcdImage, ImagesPartlyOffTheScreenAreClipped) {
     });
 }
 
-TEST_F(LcdImage, DimensionsAndTransparency) {
+TEST_P(LcdImage, DimensionsAndTransparency) {
     std::string argb = write("a.bmp", TEST_MakeBmp(BMP_ARGB1555, 48, 22, pattern));
     std::string rgb = write("b.bmp", TEST_MakeBmp(BMP_RGB565, 7, 300, pattern));
     std::string text = write("c.bmp", "not an image at all, but long enough to be read as a header "
@@ -415,6 +434,68 @@ TEST_F(LcdImage, DimensionsAndTransparency) {
     EXPECT_FALSE(LCD_ImageIsTransparent(rgb.c_str()));
     EXPECT_FALSE(LCD_ImageIsTransparent(text.c_str()));
     EXPECT_FALSE(LCD_ImageIsTransparent(dir.file("none.bmp").c_str()));
+}
+
+TEST_P(LcdImage, AReplacedFileIsDrawnAsItNowIs) {
+    auto other = [](int x, int y) { return (uint16_t)(pattern(x, y) ^ 0x5555); };
+    std::string path = write("r.bmp", TEST_MakeBmp(BMP_RGB565, 20, 10, pattern));
+    LCD_DrawImageFromFile(0, 0, path.c_str());
+    EXPECT_EQ(LCD_ImageCached(path.c_str()), GetParam());
+    // Rewritten in place with the same size: only the modification time
+    // tells (kept in the past, but not the same).
+    write("r.bmp", TEST_MakeBmp(BMP_RGB565, 20, 10, other));
+    if (GetParam()) age("r.bmp", 1800);
+    LCD_DrawImageFromFile(0, 0, path.c_str());
+    expect_drawn(0, 0, 20, 10, other);
+    // Replaced by another file with the same size and time: its identity.
+    std::string next = write("next.bmp", TEST_MakeBmp(BMP_RGB565, 20, 10, pattern));
+    if (GetParam()) age("next.bmp", 1800);
+    ASSERT_EQ(rename(next.c_str(), path.c_str()), 0);
+    TEST_Advance(1);
+    LCD_DrawImageFromFile(0, 0, path.c_str());
+    expect_drawn(0, 0, 20, 10, pattern);
+    // Gone: the black box of a missing file.
+    ASSERT_EQ(remove(path.c_str()), 0);
+    TEST_Advance(1);
+    LCD_DrawWindowedImageFromFile(0, 0, path.c_str(), 20, 10, 0, 0);
+    expect_drawn(0, 0, 20, 10, [](int, int) { return (uint16_t)0; });
+    EXPECT_FALSE(LCD_ImageCached(path.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, LcdImage, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &param) {
+                             return param.param ? "Cached" : "FromFile";
+                         });
+
+// The cache's bound: full-screen images beyond 8 MB push out the least
+// recently drawn, and what was drawn last stays kept.
+TEST_F(LcdGfx, TheImageCacheKeepsItsBoundAndTheRecentImages) {
+    LCD_ImageCacheReset();
+    TempDir dir;
+    constexpr int IMAGES = 24; // 24 x 480 x 272 x 3 bytes: 9.4 MB
+    std::vector<std::string> paths;
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    for (int i = 0; i < IMAGES; i++) {
+        std::string name = "full" + std::to_string(i) + ".bmp";
+        dir.write(name, TEST_MakeBmp(BMP_RGB565, LCD_WIDTH, LCD_HEIGHT,
+                                     [i](int x, int y) { return (uint16_t)(pattern(x, y) + i); }));
+        paths.push_back(dir.file(name));
+        ASSERT_EQ(utimensat(AT_FDCWD, paths.back().c_str(), times, 0), 0);
+    }
+    for (int i = 0; i < IMAGES; i++) {
+        LCD_DrawImageFromFile(0, 0, paths[(size_t)i].c_str());
+        if (i > 0) LCD_DrawImageFromFile(0, 0, paths[0].c_str()); // kept in use
+        EXPECT_LE(LCD_ImageCacheBytes(), (size_t)8 << 20);
+    }
+    EXPECT_TRUE(LCD_ImageCached(paths[0].c_str()));
+    EXPECT_TRUE(LCD_ImageCached(paths[IMAGES - 1].c_str()));
+    EXPECT_FALSE(LCD_ImageCached(paths[1].c_str()));
+    EXPECT_TRUE(TEST_PixelIs(7, 3, pattern(7, 3)));
+    LCD_DrawImageFromFile(0, 0, paths[1].c_str());
+    EXPECT_TRUE(TEST_PixelIs(7, 3, (uint16_t)(pattern(7, 3) + 1)));
 }
 
 } // namespace

@@ -303,4 +303,61 @@ TEST_F(Text, EveryStringDrawnIsReported) {
     EXPECT_EQ(texts[3].text, "\xD0\x96");
 }
 
+// ASCII glyphs of a font held whole are drawn from their decoded masks; a
+// font too large to hold is drawn bit by bit. The same glyphs in both must
+// give the same frame buffer, over a background of every byte value, for
+// every glyph width the blends handle differently, clipped at each edge
+// and the last bytes of the frame buffer, and after a change of colour.
+TEST_F(Text, DecodedGlyphsDrawAsTheFileSays) {
+    const int widths[] = {1, 2, 3, 5, 6, 10, 11, 21, 22, 32, 33, 40};
+    for (int height : {5, 12}) {
+        SCOPED_TRACE(height);
+        std::vector<FontGlyph> glyphs;
+        for (size_t g = 0; g < 26; g++) {
+            int w = widths[g % std::size(widths)];
+            FontGlyph glyph = blank(height, w);
+            for (int y = 0; y < height; y++)
+                for (int x = 0; x < w; x++)
+                    if ((x * 7 + y * 5 + (int)g * 3) % 4 != 0 && y != (int)g % height)
+                        glyph.rows[(size_t)y][(size_t)x] = '#';
+            glyphs.push_back(glyph);
+        }
+        glyphs.push_back(solid(height, 4)); // code point 0x416
+        std::string font = TEST_MakeFont(height, {{65, 90}, {0x416, 0x416}}, glyphs);
+        std::string padded = font + std::string(40000, '\0'); // beyond what is read whole
+        const struct {
+            int x, y;
+            const char *text;
+        } strings[] = {
+            {3, 4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+            {0, 20, "LKJIH\nGFEDCBA \xD0\x96Z"},
+            {-7, 40, "ABCDEF"},
+            {440, 60, "KLMNOPQ"},
+            {100, -3, "ACEGIK"},
+            {200, LCD_HEIGHT - 4, "BDFHJL"},
+            {LCD_WIDTH - 50, LCD_HEIGHT - height, "XKLW"},
+            {LCD_WIDTH - 40, LCD_HEIGHT - height, "AKBL"},
+        };
+        auto draw = [&](const std::string &name, const std::string &bytes) {
+            memset(FontNames, 0, sizeof(FontNames));
+            LCD_SetFont(0);
+            LCD_SetFont(install(name, bytes));
+            EXPECT_NE(LCD_GetFont(), 0u);
+            for (size_t i = 0; i < sizeof(lcd.image); i++) lcd.image[i] = (uint8_t)(i * 31 + 7);
+            for (uint16_t color : {(uint16_t)0xF81F, (uint16_t)0x07E0}) {
+                LCD_SetFontColor(color);
+                for (const auto &t : strings) {
+                    LCD_PrintStringXY(t.x + color % 3, t.y, t.text);
+                    LCD_PrintCharXY(t.x + 9, t.y + 1, (uint8_t)t.text[0]);
+                }
+            }
+            return std::vector<uint8_t>(lcd.image, lcd.image + sizeof(lcd.image));
+        };
+        std::vector<uint8_t> bit_by_bit = draw("padded", padded), decoded = draw("held", font);
+        size_t differ = 0;
+        for (size_t i = 0; i < decoded.size(); i++) differ += decoded[i] != bit_by_bit[i];
+        EXPECT_EQ(differ, 0u);
+    }
+}
+
 } // namespace

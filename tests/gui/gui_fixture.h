@@ -31,6 +31,7 @@ protected:
         Display.font[DIALOGBODY_FONT].fill_color = TEST_DIALOG;
         Display.select = {TEST_SELECT, 1};
         reset_gui();
+        BUTTON_Init();
         GUI_HandleButtons(1);
         cd = std::make_unique<ChangeDir>(dir.path());
     }

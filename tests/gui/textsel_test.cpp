@@ -108,6 +108,46 @@ TEST_F(Selector, TapsStepOnReleaseHoldsByTheBigStep) {
     }
 }
 
+// Each arrow is 16 pixels wide: its first and last column step, the column
+// beside it belongs to the field.
+TEST_F(Selector, ArrowsEndAtTheirOwnEdges) {
+    const struct {
+        uint16_t x;
+        std::vector<int> steps;
+        int presses;
+    } cases[] = {
+        {10, {-1}, 0}, {25, {-1}, 0}, {26, {}, 1}, {89, {}, 1}, {90, {1}, 0}, {105, {1}, 0},
+    };
+    for (const auto &c : cases) {
+        steps.clear();
+        presses = 0;
+        GUI_CheckTouch({c.x, 45}, 0);
+        GUI_TouchRelease();
+        EXPECT_EQ(steps, c.steps) << "x " << c.x;
+        EXPECT_EQ(presses, c.presses) << "x " << c.x;
+    }
+}
+
+TEST_F(Selector, VerticalArrowsEndAtTheirOwnEdges) {
+    GuiTextSelect v{};
+    // Box 200, 40, 32 x 48: arrows at columns 208...223, rows 40...55 and 72...87.
+    GUI_CreateTextSelect(&v, 200, 40, TEXTSELECT_VERT, nullptr, record_step, nullptr);
+    const struct {
+        uint16_t x, y;
+        std::vector<int> steps;
+    } cases[] = {
+        {208, 40, {1}},  {223, 40, {1}},  {207, 40, {}}, {224, 40, {}},
+        {216, 55, {1}},  {216, 56, {}},   {216, 71, {}}, {216, 72, {-1}},
+        {208, 87, {-1}}, {223, 87, {-1}}, {207, 87, {}}, {224, 87, {}},
+    };
+    for (const auto &c : cases) {
+        steps.clear();
+        GUI_CheckTouch({c.x, c.y}, 0);
+        GUI_TouchRelease();
+        EXPECT_EQ(steps, c.steps) << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(Selector, LeftRightAndEnterWhileSelected) {
     GUI_SetSelected(&s.header);
     key(BUT_RIGHT);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "platform/misc.h"
+#include "platform/crc.h"
 
 namespace {
 

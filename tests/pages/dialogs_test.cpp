@@ -8,6 +8,8 @@
 #include "gui/dialog.h"
 #include "page_fixture.h"
 #include "pages/page_objects.h"
+#include "pages/pages.h"
+#include "platform/notice.h"
 #include "protocol/protocol.h"
 #include "services/timer.h"
 
@@ -66,6 +68,42 @@ TEST_F(Dialogs, WarningsWaitForTheDialogBeforeThem) {
     key(BUT_ENTER);
     PAGE_Event();
     EXPECT_FALSE(PAGE_DialogVisible());
+}
+
+// What the lower layers raise shows at the page framework's pass, in order;
+// behind an open dialog a warning waits and an alarm leaves the page alone.
+TEST_F(Dialogs, NoticesShowAtThePagePassAndWaitBehindAnOpenDialog) {
+    NOTICE_Warning("File Error", "tx.ini");
+    EXPECT_FALSE(open()) << "not before the pass";
+    PAGE_Event();
+    ASSERT_TRUE(open());
+    EXPECT_EQ(title(), "File Error");
+    EXPECT_TRUE(NOTICE_ScreenBusy());
+
+    NOTICE_Warning("File Error", "model1.ini");
+    NOTICE_Request(NoticeKind::TelemetryAlarm);
+    unsigned page = PAGE_GetID();
+    PAGE_Event();
+    EXPECT_EQ(PAGE_GetID(), page);
+    EXPECT_EQ(text(), "tx.ini");
+    key(BUT_ENTER);
+    PAGE_Event();
+    EXPECT_EQ(text(), "model1.ini");
+    key(BUT_ENTER);
+    PAGE_Event();
+    EXPECT_FALSE(open());
+    EXPECT_FALSE(NOTICE_ScreenBusy());
+
+    NOTICE_Request(NoticeKind::TelemetryAlarm); // the screen is free now
+    PAGE_Event();
+    EXPECT_EQ(PAGE_GetID(), PAGE_TELEMMONITOR);
+}
+
+TEST_F(Dialogs, AMissingModuleNoticeNamesTheModulesOfItsBits) {
+    NOTICE_Request(NoticeKind::Modules, (1u << MOD_A7105) | (1u << MOD_MULTIMOD));
+    PAGE_ShowNotices();
+    EXPECT_EQ(title(), "Module Error");
+    EXPECT_EQ(text(), "Missing Modules:\nA7105\nMultiMod\n");
 }
 
 TEST_F(Dialogs, MissingModulesAreListed) {

@@ -7,6 +7,7 @@
 #include "gui/list_fixture.h"
 #include "mixer/model.h"
 #include "pages/pages.h"
+#include "platform/notice.h"
 
 class PageScreen : public ListScreen {
 protected:
@@ -14,6 +15,7 @@ protected:
         ListScreen::SetUp();
         Model = ModelRecord{};
         Transmitter = TransmitterRecord{};
+        NOTICE_Reset();
         PAGE_Init();
     }
     void TearDown() override {

@@ -73,6 +73,21 @@ TEST_F(Splash, PageKeysSkipItTrimsDoNot) {
     EXPECT_EQ(GUI_GetSelected(), nullptr); // its release is not a key on the main page
 }
 
+// A page set-up clears the page memory; the Welcome page's keys, still
+// linked when the firmware starts over, must not be in it.
+TEST_F(Splash, AStartOverTheWelcomePageKeepsEveryKeyRegistration) {
+    start(50);
+    start(50);
+    key(BUT_EXIT);
+    ASSERT_EQ(PAGE_GetID(), PAGE_MAIN);
+    PAGE_SetSection(SECTION_TX);
+    unsigned first = PAGE_GetID();
+    key(BUT_RIGHT); // the page framework's keys
+    EXPECT_NE(PAGE_GetID(), first);
+    key(BUT_DOWN); // the toolkit's keys
+    EXPECT_NE(GUI_GetSelected(), nullptr);
+}
+
 TEST_F(Splash, ATouchSkipsIt) {
     start(50);
     EMU_Mouse(true, 100, 100);

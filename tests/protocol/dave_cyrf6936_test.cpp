@@ -2,9 +2,7 @@
 // the chip receives them, and telemetry decoded from injected replies.
 #include <cstring>
 
-#include "mixer/mixer.h"
-#include "protocol/protocol_fixture.h"
-#include "support/bus_recorder.h"
+#include "protocol/packet_fixture.h"
 
 namespace {
 
@@ -20,24 +18,11 @@ Bytes unscrambled(const SimPacket &p) {
     return b;
 }
 
-class Dave : public ProtocolTest {
+class Dave : public PacketTest {
 protected:
     void SetUp() override {
-        ProtocolTest::SetUp();
-        CLOCK_SetProtocolMicroseconds(true); // 2.4 ms a packet
-        bus.attach(true);
+        PacketTest::SetUp(); // 2.4 ms a packet
         Model.num_channels = 8;
-        memset(Channels, 0, sizeof(Channels));
-    }
-    void TearDown() override {
-        ProtocolTest::TearDown();
-        CLOCK_SetProtocolMicroseconds(false);
-    }
-    // Runs until n more packets went out.
-    void packets(size_t n) {
-        size_t want = bus.packets.size() + n;
-        for (int ms = 0; ms < 100000 && bus.packets.size() < want; ms++) run_ms(1);
-        ASSERT_GE(bus.packets.size(), want);
     }
     std::vector<uint8_t> kinds(size_t from = 0) {
         std::vector<uint8_t> k;
@@ -53,8 +38,6 @@ protected:
         for (unsigned k = 1; k < 16; k++) p[k] ^= MFG[(k - 1) % 4];
         ASSERT_TRUE(RADIOSIM_Queue(SIM_CYRF6936, p, len));
     }
-    bool updated(unsigned n) { return Telemetry.updated[n / 32] >> (n % 32) & 1; }
-    BusRecorder bus;
 };
 
 TEST_F(Dave, HopsOverThreeQuietChannelsEveryFourthPacket) {

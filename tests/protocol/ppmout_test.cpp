@@ -67,6 +67,18 @@ TEST_F(Ppm, PulsesFollowTheChannelsUnlimited) {
     EXPECT_EQ(pulses().size(), 4u); // every 3000 units
 }
 
+// The callback uses the options as they were taken at the start or at the
+// options page's last change, each within its range.
+TEST_F(Ppm, OptionsAreTakenAtTheStartAndAtEachChange) {
+    options(5000, -5000, 400, 22500); // out of range: 1800 and 100
+    Channels[0] = 10000;
+    EXPECT_EQ(run_with(1), (std::vector<uint16_t>{1900}));
+    options(1100, 400, 400, 22500);
+    PROTOCOL_SetOptions();
+    run_ms(3000);
+    EXPECT_EQ(pulses(), (std::vector<uint16_t>{1500}));
+}
+
 TEST_F(Ppm, PulsesNeverReachTheTerminator) {
     options(1000, 700, 100, 30000);
     Channels[0] = -32768;

@@ -5,11 +5,13 @@
 
 #include "config/hardware.h"
 #include "config/tx.h"
+#include "gui/gui.h"
 #include "mixer/mixer.h"
 #include "mixer/model.h"
+#include "pages/dialogs.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
-#include "platform/misc.h"
+#include "platform/notice.h"
 #include "platform/radio.h"
 #include "protocol/protocol.h"
 #include "services/telemetry.h"
@@ -29,7 +31,10 @@ protected:
         Telemetry = {};
         RADIO_Attach(nullptr);
         CHAN_ResetControls();
+        GUI_RemoveAllObjects(); // a dialog left up by the last test
+        PAGE_ResetDialogs();
         proto_state = 0;
+        NOTICE_Reset();
         priority_ready = 0;
         timer_enable = 0;
     }

@@ -12,6 +12,7 @@
 #include "platform/stubs.h"
 #include "protocol/options.h"
 #include "protocol/protocol_fixture.h"
+#include "protocol/safety.h"
 
 namespace {
 
@@ -155,11 +156,15 @@ TEST_F(Framework, AnUnsafeStartWaitsUntilTheControlsAreSafe) {
     run_ms(5000);
     uint16_t pulses[16];
     EXPECT_EQ(EMU_PpmPulses(pulses, 16), 0u);
-    PROTOCOL_CheckDialogs();
+    PROTOCOL_CheckDialogs(); // asks for the safety dialog
+    Notice n;
+    ASSERT_TRUE(NOTICE_Take(&n));
+    EXPECT_EQ(n.kind, NoticeKind::Safety);
     EXPECT_TRUE(PROTOCOL_WaitingForSafe());
 
     MIXER_GetInputs()[INP_AUX2] = -10000;
     PROTOCOL_CheckDialogs();
+    PAGE_ShowNotices(); // the dialog finds everything safe: the protocol starts
     EXPECT_FALSE(PROTOCOL_WaitingForSafe());
     run_ms(1000);
     EXPECT_EQ(EMU_PpmPulses(pulses, 16), 4u);
@@ -187,6 +192,7 @@ TEST_F(Framework, BindWaitsForTheStartAndThenBinds) {
     EXPECT_FALSE(timer_enable & (1 << TIMER_PROTOCOL));
     MIXER_GetInputs()[INP_AUX2] = -10000;
     PROTOCOL_CheckDialogs();
+    PAGE_ShowNotices();
     PROTOCOL_Bind();
     EXPECT_TRUE(timer_enable & (1 << TIMER_PROTOCOL));
 }
@@ -198,12 +204,21 @@ TEST_F(Framework, BindingWithATimeLimitCountsDownAndHoldsAtOne) {
     EXPECT_EQ(PROTOCOL_Binding(), 2000);
     PROTOCOL_CheckDialogs();
     EXPECT_TRUE(proto_state & PS_BIND_DIALOG);
+    Notice n;
+    ASSERT_TRUE(NOTICE_Take(&n));
+    EXPECT_EQ(n.kind, NoticeKind::Binding);
+    EXPECT_EQ(n.value, 0u); // opens the dialog
+    PROTOCOL_CheckDialogs();
+    ASSERT_TRUE(NOTICE_Take(&n));
+    EXPECT_EQ(n.value, 1u); // only updates it
     run_ms(5000);
     EXPECT_EQ(PROTOCOL_Binding(), 1); // the protocol has not ended it yet
     PROTOCOL_SetBindState(0);
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     PROTOCOL_CheckDialogs();
     EXPECT_FALSE(proto_state & PS_BIND_DIALOG);
+    ASSERT_TRUE(NOTICE_Take(&n));
+    EXPECT_EQ(n.kind, NoticeKind::BindingDone);
 }
 
 TEST_F(Framework, BindingWithoutLimitNeverCountsDown) {
@@ -269,10 +284,17 @@ TEST_F(Framework, MissingChipsAreReportedAndTheirModulesDisabled) {
     EXPECT_NE(Transmitter.module_enable[MOD_NRF24L01].port, 0u);
     PROTOCOL_Init(0); // ignored while the module dialog is up
     EXPECT_EQ(proto_state, PS_MODULE_DIALOG);
-    PROTOCOL_CheckDialogs();
+    PROTOCOL_CheckDialogs(); // the report waits to be shown
     EXPECT_EQ(proto_state, PS_MODULE_DIALOG);
+    ASSERT_EQ(NOTICE_Count(), 1u);
+    PAGE_ShowNotices();
     ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_STREQ(gui_objs.dialog.string_cb(&gui_objs.dialog.header, nullptr),
+                 "Missing Modules:\nCYRF6936\nA7105\nCC2500\n");
+    PROTOCOL_CheckDialogs(); // shown
+    EXPECT_EQ(proto_state, PS_MODULE_DIALOG);
     DialogClose(&gui_objs.dialog, 1);
+    PAGE_ShowNotices();
     PROTOCOL_CheckDialogs(); // the dialog has gone: start
     EXPECT_EQ(proto_state, PS_LOADED | PS_STARTED);
 }

@@ -66,6 +66,19 @@ TEST_F(RadioHeadless, RealRateSendsAPacketEvery2400Microseconds) {
         EXPECT_EQ(std::stoll(words(air[i])[1]) - std::stoll(words(air[i - 1])[1]), 2400) << i;
 }
 
+// More packets than `print air` keeps: it shows the latest 4096, in order,
+// as the log has them.
+TEST_F(RadioHeadless, PrintAirKeepsTheLatestPackets) {
+    model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
+    RunResult r = run("wait 12000\nprint air\n", "--radio-rate real --air air.log");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> air = lines_starting(r.out, "air ");
+    std::vector<std::string> log = lines_starting(TEST_ReadFile(dir.file("air.log")), "air ");
+    ASSERT_EQ(air.size(), 4096u);
+    ASSERT_GT(log.size(), air.size());
+    EXPECT_EQ(air, std::vector<std::string>(log.end() - 4096, log.end()));
+}
+
 TEST_F(RadioHeadless, ChipModelsDeliverReceivedPackets) {
     model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
     // A voltage reply for id 0x123456, scrambled with the chip model's id.

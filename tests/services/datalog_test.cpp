@@ -49,6 +49,7 @@ protected:
     void SetUp() override {
         TEST_InstallVirtualTarget();
         MIXER_ClearModel();
+        TIMER_Init(); // as a model load does: no count left from another test
         memset(&Telemetry, 0, sizeof(Telemetry));
         MIXER_GetInputs()[SWITCH] = 10000;
         Model.datalog.switch_src = SWITCH;

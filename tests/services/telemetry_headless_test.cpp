@@ -80,7 +80,13 @@ TEST_F(TelemetryHeadless, EveryValueNameAndBadLines) {
         {"telemetry Volt1", "script line 2: unknown command"},
         {"telemetry Volt1 5V", "script line 2: bad telemetry value"},
         {"telemetry Volt1 4294967296", "script line 2: bad telemetry value"},
-        {"telemetry SatCount 256", "script line 2: telemetry value out of range"},
+        {"telemetry SatCount 256",
+         "script line 2: telemetry value out of range (SatCount holds 0 to 255)"},
+        {"telemetry Temp1 -2147483648",
+         "script line 2: telemetry value out of range (Temp1 holds 0 to 255)"},
+        // Names of FrSky numbers past its layout's values.
+        {"telemetry FrST24 5", "script line 2: telemetry value past the end of its layout"},
+        {"telemetry FrST58 0", "script line 2: telemetry value past the end of its layout"},
         // A DSM value while the DAVE layout is loaded.
         {"telemetry RxV 5", "script line 2: not a value of this telemetry layout"},
     };

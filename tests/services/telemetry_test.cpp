@@ -37,6 +37,7 @@ protected:
         memset(&Telemetry, 0, sizeof(Telemetry));
         memset(&Transmitter, 0, sizeof(Transmitter));
         MIXER_ClearModel();
+        TELEMETRY_Restart();
     }
 };
 
@@ -280,6 +281,50 @@ TEST_F(TelemetryTest, NoValuePatternAndSignedValues) {
     EXPECT_EQ(TELEMETRY_GetValue(TELEM_GPS_LAT), 32767);
 }
 
+// What each field holds as a protocol stores it; the telemetry command
+// refuses the rest, and a DAVE temperature reads its byte only (the text of
+// a wild one used to overflow).
+TEST_F(TelemetryTest, EachFieldHoldsWhatItsProtocolStores) {
+    struct Case {
+        int type;
+        unsigned n;
+        int64_t min, max;
+    } cases[] = {
+        {TELEM_DAVE, 4, 0, 255},                          // Temp1, a byte
+        {TELEM_DAVE, 1, INT32_MIN, INT32_MAX},            // Volt1
+        {TELEM_DSM, 10, INT16_MIN, INT16_MAX},            // Temp, signed 16 bits
+        {TELEM_DAVE, TELEM_GPS_SATCOUNT, 0, UINT8_MAX},   //
+        {TELEM_DAVE, TELEM_GPS_HEADING, 0, UINT16_MAX},   //
+        {TELEM_DAVE, TELEM_GPS_TIME, 0, UINT32_MAX},      //
+        {TELEM_DAVE, TELEM_GPS_LAT, INT32_MIN, INT32_MAX} //
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.n);
+        TELEMETRY_SetType(c.type);
+        int64_t min = 1, max = 0;
+        ASSERT_TRUE(TELEMETRY_FieldRange(c.n, &min, &max));
+        EXPECT_EQ(min, c.min);
+        EXPECT_EQ(max, c.max);
+        EXPECT_TRUE(TELEMETRY_StoreValue(c.n, c.min));
+        EXPECT_TRUE(TELEMETRY_StoreValue(c.n, c.max));
+        EXPECT_FALSE(TELEMETRY_StoreValue(c.n, c.min - 1));
+        EXPECT_FALSE(TELEMETRY_StoreValue(c.n, c.max + 1));
+    }
+    int64_t min, max;
+    TELEMETRY_SetType(TELEM_FRSKY);
+    EXPECT_FALSE(TELEMETRY_FieldRange(24, &min, &max));
+    EXPECT_TRUE(TELEMETRY_Stores(TELEM_FRSKY, 23));
+    EXPECT_FALSE(TELEMETRY_Stores(TELEM_FRSKY, 24));
+    EXPECT_TRUE(TELEMETRY_Stores(TELEM_FRSKY, TELEM_GPS_LAT));
+
+    TELEMETRY_SetType(TELEM_DAVE);
+    Telemetry.value[4] = INT32_MIN; // low byte 0: no reading
+    EXPECT_EQ(TELEMETRY_GetValue(4), 0);
+    Telemetry.value[4] = INT32_MIN + 21;
+    EXPECT_EQ(TELEMETRY_GetValue(4), 1);
+    EXPECT_EQ(value_text(4, TELEMETRY_GetValue(4)), "1C");
+}
+
 // Alarms, driven at the main loop's 100 ms rhythm under the virtual clock.
 struct Tune {
     uint32_t at_ms;
@@ -306,7 +351,6 @@ protected:
         TelemetryTest::SetUp();
         TEST_InstallVirtualTarget(0u - 30000u); // crosses the clock's wrap
         TELEMETRY_SetType(TELEM_DAVE);
-        TELEMETRY_Restart();
         tunes.clear();
         TELEMETRY_PlayTune = record_tune;
         start_ms = CLOCK_getms();

@@ -3,6 +3,18 @@
 #include "air_decode.h"
 
 extern const AirDecoder DAVE_DECODER;
+extern const AirDecoder DSM2_DECODER;
+extern const AirDecoder DSMX_DECODER;
+extern const AirDecoder WK2801_DECODER;
+extern const AirDecoder WK2601_DECODER;
+extern const AirDecoder WK2401_DECODER;
+extern const AirDecoder J6PRO_DECODER;
+extern const AirDecoder WFLY_DECODER;
+extern const AirDecoder FLYSKY_DECODER;
+extern const AirDecoder AFHDS2A_DECODER;
+extern const AirDecoder HUBSAN_DECODER;
+extern const AirDecoder JOYSWAY_DECODER;
+extern const AirDecoder BUGS3_DECODER;
 extern const AirDecoder FRSKYX_DECODER;
 extern const AirDecoder FRSKY_DECODER;
 extern const AirDecoder FRSKY_V8_DECODER;
@@ -17,6 +29,18 @@ namespace {
 // clang-format off
 const AirDecoder *const decoders[] = {
     &DAVE_DECODER,
+    &DSM2_DECODER,
+    &DSMX_DECODER,
+    &WK2801_DECODER,
+    &WK2601_DECODER,
+    &WK2401_DECODER,
+    &J6PRO_DECODER,
+    &WFLY_DECODER,
+    &FLYSKY_DECODER,
+    &AFHDS2A_DECODER,
+    &HUBSAN_DECODER,
+    &JOYSWAY_DECODER,
+    &BUGS3_DECODER,
     &FRSKY_DECODER,
     &FRSKY_V8_DECODER,
     &FRSKYX_DECODER,

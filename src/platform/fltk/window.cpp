@@ -8,7 +8,6 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +55,6 @@ struct Window {
     char labels[NUM_READOUTS][LABEL_LEN];
     int32_t values[NUM_READOUTS]; // what each read-out shows
     bool shown[NUM_READOUTS];
-    std::chrono::steady_clock::time_point events_at; // last drawing-time event check
 };
 Window win;
 
@@ -129,15 +127,12 @@ void show_lcd() {
 }
 
 // Drawing operations ask for this by the thousand in one screen of text;
-// for them events are handled (and output flushed) once a millisecond,
-// which is often enough that the window never stalls. Other callers are
-// always served.
+// for them events are handled (and output flushed) once after each tick
+// (at least every 5 ms, the mixer's rhythm), which is often enough that the
+// window never stalls: the tick's flag costs them a load where a clock
+// read would cost a call. Other callers are always served.
 void process_events(bool flush) {
-    if (flush) {
-        auto now = std::chrono::steady_clock::now();
-        if (now - win.events_at < std::chrono::milliseconds(1)) return;
-        win.events_at = now;
-    }
+    if (flush && !HOSTTICK_TakeTicked()) return;
     Fl::check();
     if (flush) Fl::flush();
 }

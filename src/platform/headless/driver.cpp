@@ -37,6 +37,8 @@ enum { HOSTKEY_MS = 50, MAX_TEXT_ENTRIES = 100000, MAX_AIR_LINES = 4096 };
 // Characters of a script line kept (a longer line is refused) and shown
 // when a line is refused.
 enum { MAX_SCRIPT_LINE = 4096, MAX_ECHO = 100 };
+// As a failed save: a file the run writes is not all it should be.
+enum { EXIT_RECORDING_CUT = 1 };
 
 enum class Op {
     Wait,
@@ -54,6 +56,7 @@ enum class Op {
     RadioModel,
     Receive,   // a = chip, data = the packet
     Telemetry, // text = value name, value
+    Trainer,   // pulses: the trainer port's frame, none when it is lost
     Power,
     Close, // a = save
 };
@@ -64,6 +67,7 @@ struct Command {
     int64_t value = 0;
     std::string text;
     std::vector<uint8_t> data;
+    std::vector<uint16_t> pulses;
     int line = 0;
 
     Command() = default;
@@ -73,6 +77,18 @@ struct Command {
 struct TextEntry {
     int x, y;
     std::string text;
+};
+
+// A packet sent, kept as bytes: most runs never ask to see it.
+struct AirPacket {
+    int64_t us; // emulated time of the send
+    SimPacket packet;
+};
+
+// The last MAX_AIR_LINES packets, oldest first from `first`.
+struct AirRing {
+    AirPacket packets[MAX_AIR_LINES];
+    unsigned first, count;
 };
 
 struct Driver {
@@ -85,8 +101,9 @@ struct Driver {
     bool no_timer = false;
     WavWriter wav{};
     bool wav_open = false;
+    const char *wav_name = nullptr;
     std::deque<TextEntry> texts;
-    std::deque<std::string> air; // for `print air`
+    AirRing air; // for `print air`
     FILE *air_file = nullptr;
     const char *air_path = nullptr;
     bool air_failed = false;
@@ -279,14 +296,31 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
         // The layout is the loaded protocol's, known only when the command runs.
         Command c{Op::Telemetry};
         c.text = w[1];
-        if (!TELEMETRY_FindShortName(TELEM_DAVE, w[1].c_str()) &&
-            !TELEMETRY_FindShortName(TELEM_DSM, w[1].c_str()) &&
-            !TELEMETRY_FindShortName(TELEM_FRSKY, w[1].c_str()))
-            fail("unknown telemetry value");
+        bool named = false, stored = false;
+        for (int type : {TELEM_DAVE, TELEM_DSM, TELEM_FRSKY}) {
+            unsigned number = TELEMETRY_FindShortName(type, w[1].c_str());
+            named = named || number;
+            stored = stored || (number && TELEMETRY_Stores(type, number));
+        }
+        if (!named) fail("unknown telemetry value");
+        if (!stored)
+            fail("telemetry value past the end of its layout: nothing can be stored there");
         char *end;
         c.value = strtoll(w[2].c_str(), &end, 10);
         if (*end || end == w[2].c_str() || c.value < INT32_MIN || c.value > UINT32_MAX)
             fail("bad telemetry value");
+        add(c);
+    } else if (op == "trainer" && n == 2 && w[1] == "off") {
+        add({Op::Trainer});
+    } else if (op == "trainer" && n >= 2) {
+        Command c{Op::Trainer};
+        if (n - 1 > EMU_MAX_TRAINER_PULSES) fail("a trainer frame has 1 to 8 pulses");
+        for (size_t i = 1; i < n; i++) {
+            int us;
+            if (!parse_int(w[i], &us) || us < EMU_MIN_TRAINER_PULSE || us > EMU_MAX_TRAINER_PULSE)
+                fail("trainer pulses are 100 to 3000 microseconds");
+            c.pulses.push_back((uint16_t)us);
+        }
         add(c);
     } else if (op == "power" && n == 1) {
         add({Op::Power});
@@ -357,9 +391,23 @@ void print_texts() {
     drv.texts.clear();
 }
 
+// One line per packet sent, as `print air` and the air log show it.
+constexpr size_t AIR_LINE_MAX = 32 + 3 * SIM_MAX_PACKET;
+void format_air(const AirPacket &a, char (&line)[AIR_LINE_MAX]) {
+    const SimPacket &p = a.packet;
+    int len = snprintf(line, sizeof(line), "air %lld %s %u", (long long)a.us,
+                       SIM_CHIP_NAMES[p.chip], p.channel);
+    for (unsigned i = 0; i < p.len; i++)
+        len += snprintf(line + len, sizeof(line) - (size_t)len, " %02x", p.bytes[i]);
+}
+
 void print_air() {
-    for (const std::string &line : drv.air) printf("%s\n", line.c_str());
-    drv.air.clear();
+    char line[AIR_LINE_MAX];
+    for (unsigned i = 0; i < drv.air.count; i++) {
+        format_air(drv.air.packets[(drv.air.first + i) % MAX_AIR_LINES], line);
+        printf("%s\n", line);
+    }
+    drv.air.first = drv.air.count = 0;
 }
 
 void print_ppm() {
@@ -415,10 +463,19 @@ bool execute(const Command &cmd) {
     case Op::Telemetry: {
         unsigned value = TELEMETRY_FindShortName(TELEMETRY_Type(), cmd.text.c_str());
         if (!value) script_error(cmd.line, "not a value of this telemetry layout", cmd.text);
-        if (!TELEMETRY_StoreValue(value, cmd.value))
-            script_error(cmd.line, "telemetry value out of range", cmd.text);
+        if (!TELEMETRY_StoreValue(value, cmd.value)) {
+            int64_t min = 0, max = 0;
+            TELEMETRY_FieldRange(value, &min, &max);
+            char what[96];
+            snprintf(what, sizeof(what), "telemetry value out of range (%s holds %lld to %lld)",
+                     cmd.text.c_str(), (long long)min, (long long)max);
+            script_error(cmd.line, what, cmd.text);
+        }
         return false;
     }
+    case Op::Trainer:
+        EMU_TrainerFrame(cmd.pulses.data(), (unsigned)cmd.pulses.size());
+        return false;
     case Op::Power:
         drv.powering = true;
         EMU_PressPower();
@@ -463,20 +520,36 @@ void headless_sleep(uint32_t max_ms) {
 }
 
 void write_wav(const float *stereo, unsigned frames) {
-    WAV_Append(&drv.wav, stereo, frames);
+    if (drv.wav.full || WAV_Append(&drv.wav, stereo, frames) || !drv.wav.full) return;
+    fprintf(stderr,
+            "%s: recording stopped, the WAV file is at its size limit (%llu bytes of sound)\n",
+            drv.wav_name, (unsigned long long)drv.wav.frames * 2);
 }
 
-// One line per packet sent, as `print air` and the air log show it.
+// The frames a recording may hold: the format's limit, or the lower one
+// that ZUVE12_WAV_LIMIT (bytes of sound) sets so that tests reach it.
+uint32_t wav_limit() {
+    const char *limit = getenv("ZUVE12_WAV_LIMIT");
+    if (!limit) return WAV_MAX_FRAMES;
+    unsigned long long bytes = strtoull(limit, nullptr, 10);
+    return bytes / 2 < WAV_MAX_FRAMES ? (uint32_t)(bytes / 2) : WAV_MAX_FRAMES;
+}
+
+// Stored as bytes; formatted as text only for the air log here and for
+// `print air` when it is asked for.
 void packet_sent(const SimPacket &p) {
-    int64_t us = (int64_t)VTIME_Elapsed() * 1000 - CLOCK_ProtocolLateUs();
-    char line[32 + 3 * SIM_MAX_PACKET];
-    int len = snprintf(line, sizeof(line), "air %lld %s %u", (long long)us, SIM_CHIP_NAMES[p.chip],
-                       p.channel);
-    for (unsigned i = 0; i < p.len; i++)
-        len += snprintf(line + len, sizeof(line) - (size_t)len, " %02x", p.bytes[i]);
-    if (drv.air.size() >= MAX_AIR_LINES) drv.air.pop_front();
-    drv.air.emplace_back(line);
-    if (drv.air_file && fprintf(drv.air_file, "%s\n", line) < 0) drv.air_failed = true;
+    AirRing &ring = drv.air;
+    if (ring.count == MAX_AIR_LINES) {
+        ring.first = (ring.first + 1) % MAX_AIR_LINES;
+        ring.count--;
+    }
+    AirPacket &a = ring.packets[(ring.first + ring.count++) % MAX_AIR_LINES];
+    a.us = (int64_t)VTIME_Elapsed() * 1000 - CLOCK_ProtocolLateUs();
+    a.packet = p;
+    if (!drv.air_file) return;
+    char line[AIR_LINE_MAX];
+    format_air(a, line);
+    if (fprintf(drv.air_file, "%s\n", line) < 0) drv.air_failed = true;
 }
 const SimObserver air_observer = {nullptr, packet_sent};
 
@@ -490,6 +563,7 @@ const SimObserver air_observer = {nullptr, packet_sent};
         fprintf(stderr, "cannot write %s: %s\n", drv.wav.file.path, strerror(drv.wav.file.error));
         if (code == 0) code = HEADLESS_EXIT_SCRIPT_ERROR;
     }
+    if (drv.wav.full && code == 0) code = EXIT_RECORDING_CUT;
     exit(code);
 }
 
@@ -570,7 +644,8 @@ bool HEADLESS_Install(const HeadlessOptions &options) {
         fclose(in);
     }
     if (options.wav) {
-        if (!WAV_Open(&drv.wav, output_path(options.wav).c_str())) {
+        drv.wav_name = options.wav;
+        if (!WAV_Open(&drv.wav, output_path(options.wav).c_str(), wav_limit())) {
             fprintf(stderr, "cannot write %s: %s\n", options.wav, strerror(drv.wav.file.error));
             return false;
         }

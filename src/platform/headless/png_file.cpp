@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include "platform/misc.h"
+#include "platform/files.h"
 
 bool IMAGE_WritePng(const char *path, const uint8_t *rgb, int width, int height) {
     ReplaceFile file;
@@ -16,6 +16,11 @@ bool IMAGE_WritePng(const char *path, const uint8_t *rgb, int width, int height)
         return false;
     }
     png_init_io(png, fh);
+    // Screenshots are taken by the hundred in a test run: a quick filter and
+    // compression level keep each one a few milliseconds. What is compared
+    // is the pixels, never the file's bytes.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

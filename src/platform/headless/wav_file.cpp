@@ -11,9 +11,9 @@ void put_le(uint8_t *p, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 
-void write_wav_header(WavWriter *wav) {
+void write_wav_header(WavWriter *wav, uint32_t frames) {
     uint8_t h[44];
-    uint32_t data_bytes = wav->frames * 2;
+    uint32_t data_bytes = frames * 2;
     memcpy(h, "RIFF", 4);
     put_le(h + 4, 36 + data_bytes, 4);
     memcpy(h + 8, "WAVEfmt ", 8);
@@ -34,18 +34,26 @@ void write_wav_header(WavWriter *wav) {
 
 } // namespace
 
-bool WAV_Open(WavWriter *wav, const char *path) {
+bool WAV_Open(WavWriter *wav, const char *path, uint32_t max_frames) {
     wav->frames = 0;
+    wav->max_frames = max_frames < WAV_MAX_FRAMES ? max_frames : WAV_MAX_FRAMES;
+    wav->full = false;
     if (!FS_ReplaceBegin(&wav->file, path)) return false;
-    write_wav_header(wav);
+    // A stream cannot be rewound to the real length at the end.
+    write_wav_header(wav, wav->file.in_place ? wav->max_frames : 0);
     return true;
 }
 
-void WAV_Append(WavWriter *wav, const float *stereo, unsigned frames) {
-    if (!wav->file.fh) return;
+bool WAV_Append(WavWriter *wav, const float *stereo, unsigned frames) {
+    if (!wav->file.fh) return false;
     int16_t pcm[256];
     while (frames) {
+        if (wav->frames == wav->max_frames) {
+            wav->full = true;
+            return false;
+        }
         unsigned n = frames < 256 ? frames : 256;
+        n = n < wav->max_frames - wav->frames ? n : wav->max_frames - wav->frames;
         for (unsigned i = 0; i < n; i++) {
             float s = stereo[2 * i];
             s = s > 1.0f ? 1.0f : s < -1.0f ? -1.0f : s;
@@ -56,10 +64,11 @@ void WAV_Append(WavWriter *wav, const float *stereo, unsigned frames) {
         stereo += 2 * n;
         frames -= n;
     }
+    return true;
 }
 
 bool WAV_Close(WavWriter *wav) {
     if (!wav->file.fh) return false;
-    write_wav_header(wav);
+    if (!wav->file.in_place) write_wav_header(wav, wav->frames);
     return FS_ReplaceCommit(&wav->file);
 }

@@ -24,6 +24,7 @@ std::unique_lock<std::mutex> main_lock(firmware_mutex, std::defer_lock);
 std::condition_variable tick_done;
 std::atomic<bool> tick_waiting{false};
 std::atomic<bool> main_waiting{false}; // the main thread waits for a tick to finish
+std::atomic<bool> ticked{false};       // a tick ran since HOSTTICK_TakeTicked last saw one
 uint64_t ticks_run;                    // guarded by firmware_mutex
 
 // The tick thread sleeps on this until its next tick is due, or until the
@@ -77,6 +78,7 @@ void tick_loop() {
             ALARMhandler();
             in_tick_work = false;
             ticks_run++;
+            ticked.store(true, std::memory_order_relaxed);
             tick_waiting = false;
             tick_at = plan_next_tick(tick_at);
         }
@@ -168,6 +170,12 @@ void HOSTTICK_Acquire() {
 
 bool HOSTTICK_MainHoldsLock() {
     return main_lock.owns_lock();
+}
+
+bool HOSTTICK_TakeTicked() {
+    if (!ticked.load(std::memory_order_relaxed)) return false;
+    ticked.store(false, std::memory_order_relaxed);
+    return true;
 }
 
 uint64_t HOSTTICK_Count() {

@@ -42,6 +42,9 @@ void HOSTTICK_BusyWaitUs(uint32_t microseconds);
 void HOSTTICK_Release();
 void HOSTTICK_Acquire();
 bool HOSTTICK_MainHoldsLock();
+// True once after each tick that ran since the last call: a clock for the
+// main thread's periodic chores that costs a load, not a clock read.
+bool HOSTTICK_TakeTicked();
 // Ticks run so far (read under the lock).
 uint64_t HOSTTICK_Count();
 // The host's monotonic clock in milliseconds, truncated to 32 bits.

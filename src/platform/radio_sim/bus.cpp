@@ -19,7 +19,9 @@ struct Queue {
 struct Bus {
     bool answering;
     const SimObserver *observer;
+    bool records_frames; // the observer takes frames: they are kept as they are clocked
     unsigned selected = NONE;
+    const ChipSim *chip; // the selected one
     unsigned index;
     uint8_t frame[MAX_FRAME];
     unsigned frame_len;
@@ -30,28 +32,29 @@ Bus bus;
 void select(unsigned module) {
     if (module >= SIM_NUM_CHIPS) return;
     bus.selected = module;
+    bus.chip = chips[module];
     bus.index = 0;
     bus.frame_len = 0;
-    chips[module]->begin();
+    bus.chip->begin();
 }
 
 void deselect(unsigned module) {
     if (module >= SIM_NUM_CHIPS || module != bus.selected) return;
-    chips[module]->end();
-    if (bus.observer && bus.observer->frame) bus.observer->frame(module, bus.frame, bus.frame_len);
+    bus.chip->end();
+    if (bus.records_frames) bus.observer->frame(module, bus.frame, bus.frame_len);
     bus.selected = NONE;
 }
 
 uint8_t xfer(uint8_t byte) {
     if (bus.selected == NONE) return bus.answering ? 0xFF : byte;
-    if (bus.frame_len < MAX_FRAME) bus.frame[bus.frame_len++] = byte;
-    uint8_t answer = chips[bus.selected]->byte(byte, bus.index++);
+    if (bus.records_frames && bus.frame_len < MAX_FRAME) bus.frame[bus.frame_len++] = byte;
+    uint8_t answer = bus.chip->byte(byte, bus.index++);
     return bus.answering ? answer : byte;
 }
 
 uint8_t read3wire() {
     if (bus.selected == NONE) return 0;
-    uint8_t answer = chips[bus.selected]->read3wire();
+    uint8_t answer = bus.chip->read3wire();
     return bus.answering ? answer : 0;
 }
 
@@ -64,6 +67,7 @@ void RADIOSIM_Attach(bool answer, const SimObserver *observer) {
     bus = Bus{};
     bus.answering = answer;
     bus.observer = observer;
+    bus.records_frames = observer && observer->frame;
     for (const ChipSim *chip : chips) chip->power_on();
     RADIO_Attach(answer ? &answering_bus : &watching_bus);
 }

@@ -1,5 +1,6 @@
 #include "protocol/chips/a7105.h"
 
+#include "platform/clock.h"
 #include "platform/radio.h"
 #include "platform/stubs.h"
 #include "protocol/protocol.h"
@@ -7,12 +8,13 @@
 namespace {
 
 constexpr uint8_t READ = 0x40;
-constexpr uint8_t REG_MODE = 0x00, REG_FIFO = 0x05, REG_ID = 0x06, REG_GIO1 = 0x0B, REG_GIO2 = 0x0C,
-                  REG_CHANNEL = 0x0F, REG_PLL_II = 0x10, REG_PLL_III = 0x11, REG_PLL_IV = 0x12,
-                  REG_PLL_V = 0x13, REG_TX_TEST = 0x28;
+constexpr uint8_t REG_MODE = 0x00, REG_CALIBRATION = 0x02, REG_FIFO = 0x05, REG_ID = 0x06,
+                  REG_GIO1 = 0x0B, REG_GIO2 = 0x0C, REG_CHANNEL = 0x0F, REG_PLL_II = 0x10,
+                  REG_PLL_III = 0x11, REG_PLL_IV = 0x12, REG_PLL_V = 0x13, REG_TX_TEST = 0x28;
 constexpr uint8_t STROBE_STANDBY = 0xA0, STROBE_TX = 0xD0, STROBE_RST_WRPTR = 0xE0,
                   STROBE_RST_RDPTR = 0xF0;
 constexpr uint8_t CHIP_PRESENT = 0x9E;
+constexpr uint32_t CALIBRATION_MS = 500;
 constexpr uint8_t power_levels[8] = {0x00, 0x01, 0x02, 0x04, 0x0D, 0x17, 0x1F, 0x1F};
 
 void frame_begin() {
@@ -96,4 +98,14 @@ void A7105_AdjustLOBaseFreq(int16_t offset) {
     }
     A7105_WriteReg(REG_PLL_IV, (uint8_t)((fine >> 8) & 0xFF));
     A7105_WriteReg(REG_PLL_V, (uint8_t)(fine & 0xFF));
+}
+
+int A7105_Calibrate(uint8_t start, uint8_t error_reg, uint8_t error_mask) {
+    A7105_WriteReg(REG_CALIBRATION, start);
+    uint32_t began = CLOCK_getms();
+    while (A7105_ReadReg(REG_CALIBRATION)) {
+        if (CLOCK_getms() - began > CALIBRATION_MS) return 0;
+        CLOCK_WaitStep();
+    }
+    return !error_mask || !(A7105_ReadReg(error_reg) & error_mask);
 }

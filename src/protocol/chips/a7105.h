@@ -16,3 +16,7 @@ void A7105_ReadData(uint8_t *data, uint8_t len);
 void A7105_SetTxRxMode(RadioMode mode);
 void A7105_SetPower(int index);
 void A7105_AdjustLOBaseFreq(int16_t offset);
+// One calibration step: writes the calibration register (0x02) and waits
+// up to 500 ms for the chip to clear it. 0 when the wait ran out or, with
+// a non-zero mask, a bit of the mask is set in error_reg afterwards.
+int A7105_Calibrate(uint8_t start, uint8_t error_reg, uint8_t error_mask);

@@ -4,7 +4,6 @@
 
 #include "config/hardware.h"
 #include "config/tx.h"
-#include "platform/misc.h"
 #include "platform/radio.h"
 #include "platform/stubs.h"
 #include "protocol/protocol.h"

@@ -25,6 +25,14 @@ uint8_t scrambled(const uint8_t *data, unsigned j) {
 
 } // namespace
 
+void HS6200_Init() {
+    hs6200_crc = 0;
+    hs6200_crc_init = 0;
+    memset(hs6200_tx_addr, 0, sizeof(hs6200_tx_addr));
+    hs6200_address_length = 0;
+    packet_id = 0;
+}
+
 void HS6200_SetTXAddr(const uint8_t *addr, uint8_t len) {
     len = len < 4 ? 4 : len > 5 ? 5 : len;
     uint8_t own[5];

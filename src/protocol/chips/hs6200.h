@@ -3,6 +3,8 @@
 // field, bit shift and CRC.
 #include <cstdint>
 
+// No address, no CRC, packet id 0; the nRF24L01's start.
+void HS6200_Init();
 void HS6200_SetTXAddr(const uint8_t *addr, uint8_t len);
 void HS6200_Configure(uint8_t flags);
 uint8_t HS6200_WritePayload(const uint8_t *data, uint8_t len);

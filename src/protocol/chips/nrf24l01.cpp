@@ -2,6 +2,7 @@
 
 #include "platform/radio.h"
 #include "platform/stubs.h"
+#include "protocol/chips/hs6200.h"
 #include "protocol/chips/xn297.h"
 #include "protocol/protocol.h"
 
@@ -48,7 +49,8 @@ void chip_enable_high() {
 
 void NRF24L01_Initialize() {
     rf_setup = 0x0F;
-    XN297_SetScrambledMode(1);
+    XN297_Init();
+    HS6200_Init();
 }
 
 uint8_t NRF24L01_WriteReg(uint8_t reg, uint8_t value) {

@@ -67,6 +67,15 @@ uint8_t fit(uint8_t len, unsigned room) {
 
 } // namespace
 
+void XN297_Init() {
+    xn297_scramble_enabled = 1;
+    xn297_addr_len = 0;
+    memset(xn297_tx_addr, 0, sizeof(xn297_tx_addr));
+    memset(xn297_rx_addr, 0, sizeof(xn297_rx_addr));
+    xn297_crc = 0;
+    packet_id = 0;
+}
+
 void XN297_SetTXAddr(const uint8_t *addr, uint8_t len) {
     len = clamp_len(len);
     xn297_addr_len = len;

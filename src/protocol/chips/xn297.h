@@ -4,6 +4,8 @@
 // built on it.
 #include <cstdint>
 
+// Whitening on, no address, no CRC, packet id 0; the nRF24L01's start.
+void XN297_Init();
 void XN297_SetTXAddr(const uint8_t *addr, uint8_t len);
 void XN297_SetRXAddr(const uint8_t *addr, uint8_t len);
 void XN297_Configure(uint8_t flags);

@@ -2,10 +2,14 @@
 // values, screenshots and tones out, and its exit codes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "support/files.h"
@@ -101,7 +105,9 @@ TEST_F(Headless, MalformedLineIsNamedAndNothingRuns) {
 
 TEST_F(Headless, MalformedArguments) {
     for (const char *line : {"wait", "wait -5", "wait 1x", "touch 480 0", "touch 1", "hostkey F1",
-                             "print everything", "close maybe", "press Nothing"}) {
+                             "print everything", "close maybe", "press Nothing", "trainer",
+                             "trainer 99", "trainer 3001", "trainer 1500 x",
+                             "trainer 1 2 3 4 5 6 7 8 9", "trainer off 1500"}) {
         RunResult r = run(std::string(line) + "\n");
         EXPECT_EQ(r.exit_code, 2) << line;
         EXPECT_NE(r.err.find("line 1"), std::string::npos) << line;
@@ -212,6 +218,16 @@ TEST_F(Headless, AnUnusableModelFileSurvivesPowerOff) {
     }
 }
 
+// Found before the pages start, a file problem still reaches the screen.
+TEST_F(Headless, AFileProblemAtStartUpIsShownOnTheScreen) {
+    TEST_CopyShippedConfig(dir.path());
+    std::ofstream(dir.file("filesystem/zuve12/models/model1.ini"), std::ios::binary) << "\x01\x02";
+    RunResult r = run("wait 1000\nprint texts\npower\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"File Error\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"models/model1.ini\\nholds nothing usable"), std::string::npos) << r.out;
+}
+
 TEST_F(Headless, CommentsAndBlankLinesAreSkipped) {
     RunResult r = run("# a script\n\n   \nwait 10 # then\nprint channels # all\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -294,11 +310,93 @@ TEST_F(Headless, WavHoldsEveryEmulatedMillisecond) {
     EXPECT_EQ(frames % 64, 0u);
 }
 
+// A FIFO given as the output is written as it is: the reader gets the file,
+// and the FIFO stays (a rename used to put a regular file in its place).
+TEST_F(Headless, OutputsToAFifoAreWrittenThroughIt) {
+    struct Case {
+        const char *what, *script, *options;
+        const char *starts; // the first bytes the reader gets
+    };
+    const Case cases[] = {
+        {"screenshot", "wait 300\nscreenshot out.fifo\n", "", "\x89PNG"},
+        {"wav", "wait 300\n", "--wav out.fifo", "RIFF"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string fifo = dir.file("out.fifo");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::string got;
+        std::thread reader([&] { got = TEST_ReadFile(fifo); });
+        RunResult r = run(c.script, c.options);
+        reader.join();
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        struct stat st;
+        ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_EQ(got.substr(0, strlen(c.starts)), c.starts);
+        EXPECT_GT(got.size(), 100u);
+        unlink(fifo.c_str());
+    }
+}
+
+uint32_t le32(const std::string &s, size_t at) {
+    return (uint32_t)(uint8_t)s[at] | (uint32_t)(uint8_t)s[at + 1] << 8 |
+           (uint32_t)(uint8_t)s[at + 2] << 16 | (uint32_t)(uint8_t)s[at + 3] << 24;
+}
+
+// The format's sizes are 32 bits: a recording stops at the limit (set low
+// here) with a header that matches the file, says so, and ends with code 1.
+TEST_F(Headless, AWavRecordingStopsAtItsSizeLimit) {
+    setenv("ZUVE12_WAV_LIMIT", "10001", 1);
+    RunResult r = run("wait 1000\n", "--wav tones.wav");
+    unsetenv("ZUVE12_WAV_LIMIT");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err,
+              "tones.wav: recording stopped, the WAV file is at its size limit (10000 bytes of "
+              "sound)\n");
+    std::string wav = TEST_ReadFile(dir.file("tones.wav"));
+    ASSERT_EQ(wav.size(), 44u + 10000u);
+    EXPECT_EQ(le32(wav, 4), wav.size() - 8);
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44);
+}
+
 TEST_F(Headless, CommandsFromStandardInput) {
     std::string cmd = std::string("printf 'wait 50\\nprint channels\\n' | '") + ZUVE_BINARY +
                       "' -C '" + dir.path() + "' --headless > '" + dir.file("out.txt") + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);
     EXPECT_EQ(values_of(TEST_ReadFile(dir.file("out.txt")), "channels").size(), 16u);
+}
+
+// A caller that closed a standard descriptor: the first file the firmware
+// opened (the data log) took it, and printed texts, messages or the script
+// read went through the log. Each is held by /dev/null instead.
+TEST(HeadlessDescriptors, AClosedStandardDescriptorLeavesTheDataLogAlone) {
+    struct Case {
+        const char *closed;
+        bool script_file; // standard input is the script when it is not
+        int exit_code;    // 2: the refused last line; 0: the empty script ran nothing
+    };
+    const Case cases[] = {{">&-", true, 2}, {"2>&-", true, 2}, {"<&-", false, 0}};
+    // Texts printed, then a line refused at run time (the shipped model's
+    // layout is DSM's): output and a message while the log is open.
+    const std::string script = "wait 100\nprint texts\nwait 100\ntelemetry Volt1 5\n";
+    const std::string shipped_log =
+        TEST_ReadFile(std::string(ZUVE_SOURCE_DIR) + "/filesystem/zuve12/datalog.bin");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.closed);
+        TempDir dir;
+        TEST_CopyShippedConfig(dir.path());
+        dir.write("script.txt", script);
+        std::string cmd = std::string("'") + ZUVE_BINARY + "' -C '" + dir.path() + "' --headless" +
+                          (c.script_file ? " --script '" + dir.file("script.txt") + "'" : "") +
+                          " " + c.closed;
+        if (c.script_file) cmd += " </dev/null";
+        if (std::string(c.closed) != ">&-") cmd += " >/dev/null";
+        if (std::string(c.closed) != "2>&-") cmd += " 2>/dev/null";
+        int status = system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_code) << status;
+        EXPECT_TRUE(TEST_ReadFile(dir.file("filesystem/zuve12/datalog.bin")) == shipped_log);
+    }
 }
 
 TEST_F(Headless, BadOptions) {

@@ -65,6 +65,16 @@ TEST_F(Nrf24, EachOperationWritesItsRegisters) {
     }
 }
 
+// Eight power indices on the chip's four levels, in bits 1-2 of RF_SETUP.
+TEST_F(Nrf24, EveryPowerIndexHasItsLevel) {
+    const uint8_t rf_setup[8] = {0x09, 0x09, 0x09, 0x0B, 0x0B, 0x0D, 0x0F, 0x0F};
+    for (uint8_t index = 0; index < 8; index++) {
+        bus.clear();
+        NRF24L01_SetPower(index);
+        EXPECT_EQ(frames(), (Frames{{0x26, rf_setup[index]}})) << (int)index;
+    }
+}
+
 TEST_F(Nrf24, CrcStepAndBitOrder) {
     EXPECT_EQ(bit_reverse(0x01), 0x80);
     EXPECT_EQ(bit_reverse(0xB4), 0x2D);

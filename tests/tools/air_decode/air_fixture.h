@@ -10,6 +10,15 @@
 #include "air_decode.h"
 #include "support/files.h"
 
+// Each decoded value is within the protocol's resolution of what the
+// emulator's channels were.
+inline void EXPECT_CHANNELS_NEAR(const std::vector<int32_t> &decoded,
+                                 const std::vector<int32_t> &channels, int32_t resolution) {
+    ASSERT_LE(decoded.size(), channels.size());
+    for (size_t i = 0; i < decoded.size(); i++)
+        EXPECT_NEAR(decoded[i], channels[i], resolution) << "channel " << i + 1;
+}
+
 class AirDecodeTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -74,14 +83,25 @@ protected:
         return values;
     }
 
+    // The last frame of the run against its last `print channels`: count
+    // values, the first compared of them (all when 0) within resolution,
+    // and the sticks seen off centre so that the comparison means something.
+    void expect_last_frame(const DecodeResult &r, size_t count, int32_t resolution,
+                           size_t compared = 0) const {
+        std::vector<std::string> frames = lines_of(r, "frame");
+        ASSERT_FALSE(frames.empty());
+        std::vector<int32_t> decoded = frame_values(frames.back()), channels = printed_channels();
+        ASSERT_EQ(decoded.size(), count);
+        decoded.resize(compared ? compared : count);
+        EXPECT_CHANNELS_NEAR(decoded, channels, resolution);
+        ASSERT_GE(channels.size(), 4u);
+        EXPECT_NE(channels[0], 0);
+        EXPECT_NE(channels[3], 0);
+    }
+
     RunResult last;
 };
 
-// Each decoded value is within the protocol's resolution of what the
-// emulator's channels were.
-inline void EXPECT_CHANNELS_NEAR(const std::vector<int32_t> &decoded,
-                                 const std::vector<int32_t> &channels, int32_t resolution) {
-    ASSERT_LE(decoded.size(), channels.size());
-    for (size_t i = 0; i < decoded.size(); i++)
-        EXPECT_NEAR(decoded[i], channels[i], resolution) << "channel " << i + 1;
-}
+// Both sticks moved off centre, then the channels printed.
+inline const std::string MOVE_STICKS = "radio model\nwait 200\nhostkey r\nhostkey r\nhostkey "
+                                       "e\nhostkey w\nhostkey d\nwait 200\nprint channels\n";

@@ -1,0 +1,204 @@
+// Model setup through the emulator on the shipped configuration: each case
+// a script of edits on page 2 and its list screen, then the window's close
+// with saving; the saved files must hold what was set.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+
+namespace {
+
+// After the Welcome page: the model picture opens the model menu, whose
+// second page is Model setup.
+const char OPEN_PAGE[] = "wait 4000\n"
+                         "touch 240 100\nwait 100\nuntouch\nwait 300\n"
+                         "press Right\nwait 100\nrelease Right\nwait 300\n";
+
+std::string tap(int x, int y) {
+    return "touch " + std::to_string(x) + " " + std::to_string(y) +
+           "\nwait 100\nuntouch\nwait 300\n";
+}
+// The rows' controls: the value field (a press), the arrows (a step).
+constexpr int FIELD_X = 280, RIGHT_ARROW_X = 336;
+constexpr int ROW_FILE = 68, ROW_NAME = 108, ROW_PROTOCOL = 172;
+// The list screen.
+constexpr int LIST_X = 180, LIST_ROW0_Y = 48, LIST_ROW_H = 17, ACTION_X = 420, ACTION_Y = 16;
+std::string list_entry(int i) {
+    return tap(LIST_X, LIST_ROW0_Y + LIST_ROW_H * i);
+}
+std::string file_op(int steps) {
+    std::string s;
+    for (int i = 0; i < steps; i++) s += tap(RIGHT_ARROW_X, ROW_FILE);
+    return s + tap(FIELD_X, ROW_FILE);
+}
+
+std::string key_of(const std::string &file, const std::string &section, const std::string &key) {
+    std::istringstream in(file);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            current = line.substr(1, line.size() - 2);
+            continue;
+        }
+        if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+class ModelPage : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override { TEST_CopyShippedConfig(dir.path()); }
+    RunResult run(const std::string &script) {
+        RunResult r =
+            TEST_RunHeadless(dir.path(), std::string(OPEN_PAGE) + script + "close save\n");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r;
+    }
+    std::string file(const std::string &name) const {
+        return TEST_ReadFile(dir.file("filesystem/zuve12/" + name));
+    }
+    bool exists(const std::string &name) const {
+        return std::filesystem::exists(dir.file("filesystem/zuve12/" + name));
+    }
+    static std::string shipped(const std::string &name) {
+        return TEST_ReadFile(std::string(ZUVE_SOURCE_DIR) + "/filesystem/zuve12/" + name);
+    }
+};
+
+TEST_F(ModelPage, TheNameTypedOnTheKeyboardIsSaved) {
+    // DEL held clears the text; then w, e, t and DONE.
+    run(tap(FIELD_X, ROW_NAME) + "touch 456 176\nwait 1500\nuntouch\nwait 200\n" + tap(127, 72) +
+        tap(159, 72) + tap(223, 72) + tap(454, 228));
+    EXPECT_EQ(key_of(file("models/model1.ini"), "", "name"), "wet");
+}
+
+// The shipped Trainer flies DSMX (throttle first); the next protocol of the
+// table puts aileron first: throttle's mixers, safety and template go from
+// Ch1 to Ch3, aileron's from Ch2 to Ch1, elevator's from Ch3 to Ch2.
+TEST_F(ModelPage, AnotherProtocolMovesTheChannelsToItsOrder) {
+    std::string before = file("models/model1.ini");
+    ASSERT_EQ(key_of(before, "mixer", "dest"), "Ch1"); // the first mixer is the throttle's
+    run(tap(RIGHT_ARROW_X, ROW_PROTOCOL));
+    std::string after = file("models/model1.ini");
+    EXPECT_EQ(key_of(after, "radio", "protocol"), "J6Pro");
+    EXPECT_EQ(key_of(after, "channel3", "safetysw"), "HOLD1");
+    EXPECT_EQ(key_of(after, "channel1", "safetysw"), "");
+    EXPECT_EQ(key_of(after, "channel1", "template"), "expo_dr");
+    EXPECT_NE(after.find("[channel3]\nsafetysw=HOLD1"), std::string::npos);
+    EXPECT_NE(after.find("src=THR\ndest=Ch3"), std::string::npos);
+    EXPECT_NE(after.find("src=AIL\ndest=Ch1"), std::string::npos);
+    EXPECT_NE(after.find("src=ELE\ndest=Ch2"), std::string::npos);
+    EXPECT_EQ(key_of(after, "protocol_opts", "Telemetry"), ""); // the old protocol's options go
+}
+
+TEST_F(ModelPage, CopyToTheFreeSlotMakesTheCopyTheCurrentModel) {
+    run(file_op(1) + list_entry(4) + tap(ACTION_X, ACTION_Y));
+    EXPECT_EQ(key_of(file("models/model5.ini"), "", "name"), "Trainer");
+    EXPECT_EQ(key_of(file("tx.ini"), "", "current_model"), "5");
+    EXPECT_EQ(file("models/model1.ini"), shipped("models/model1.ini"));
+}
+
+TEST_F(ModelPage, CopyToWithNoEntryChosenDoesNothing) {
+    run(file_op(1) + tap(ACTION_X, ACTION_Y));
+    EXPECT_FALSE(exists("models/model5.ini"));
+    EXPECT_EQ(file("tx.ini"), shipped("tx.ini"));
+}
+
+// Glider's slot is a folder: the copy cannot be written, is reported and
+// the model stays where it was.
+TEST_F(ModelPage, ACopyThatCannotBeWrittenKeepsTheModelWhereItWas) {
+    std::filesystem::remove(dir.file("filesystem/zuve12/models/model2.ini"));
+    std::filesystem::create_directory(dir.file("filesystem/zuve12/models/model2.ini"));
+    RunResult r = TEST_RunHeadless(dir.path(), std::string(OPEN_PAGE) + file_op(1) + list_entry(1) +
+                                                   tap(ACTION_X, ACTION_Y) + "close save\n");
+    EXPECT_NE(r.err.find("models/model2.ini"), std::string::npos) << r.err;
+    EXPECT_EQ(file("tx.ini"), shipped("tx.ini"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("filesystem/zuve12/models/model2.ini")));
+}
+
+TEST_F(ModelPage, LoadingAModelFromTheListMakesItCurrent) {
+    run(file_op(0) + list_entry(2) + tap(ACTION_X, ACTION_Y));
+    EXPECT_EQ(key_of(file("tx.ini"), "", "current_model"), "3");
+    EXPECT_EQ(file("models/model3.ini"), shipped("models/model3.ini"));
+}
+
+TEST_F(ModelPage, CancelLeavesEverythingAsItWas) {
+    run(file_op(0) + list_entry(2) + tap(320, 16));
+    EXPECT_EQ(file("tx.ini"), shipped("tx.ini"));
+}
+
+TEST_F(ModelPage, ResetGivesTheDefaultModelUnderTheSlotsName) {
+    run(file_op(3));
+    std::string saved = file("models/model1.ini");
+    EXPECT_EQ(key_of(saved, "", "name"), "Model1");
+    EXPECT_EQ(key_of(saved, "radio", "protocol"),
+              key_of(file("models/default.ini"), "radio", "protocol"));
+}
+
+TEST_F(ModelPage, ATemplateReplacesTheMixers) {
+    run(file_op(2) + list_entry(0) +
+        tap(ACTION_X, ACTION_Y)); // the first template by file name: heli.ini
+    std::string saved = file("models/model1.ini");
+    EXPECT_NE(saved.find("[virtchan3]\nname=Pitch"), std::string::npos);
+    EXPECT_EQ(key_of(saved, "", "name"), "Trainer");
+}
+
+// The trainer port through the driver: (mode, switch, pulses) -> channels.
+struct TrainerCase {
+    const char *what;
+    const char *ppm_section;
+    const char *script;
+    std::vector<int> first_channels;
+};
+
+class Trainer : public ::testing::TestWithParam<TrainerCase> {};
+
+TEST_P(Trainer, ChannelsFollowTheTrainerWhileItsSwitchIsOn) {
+    TempDir dir;
+    const TrainerCase &c = GetParam();
+    dir.write("filesystem/zuve12/models/model1.ini",
+              std::string("name=T\n[radio]\nprotocol=None\nnum_channels=4\n"
+                          "[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\n"
+                          "[channel2]\ntemplate=simple\n[mixer]\nsrc=ELE\ndest=Ch2\n"
+                          "[channel3]\ntemplate=simple\n[mixer]\nsrc=PPM1\ndest=Ch3\n") +
+                  c.ppm_section);
+    RunResult r = TEST_RunHeadless(dir.path(), std::string("wait 300\n") + c.script +
+                                                   "wait 50\nprint channels\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream out(r.out.substr(r.out.rfind("channels:") + 9));
+    for (size_t i = 0; i < c.first_channels.size(); i++) {
+        int v;
+        out >> v;
+        EXPECT_EQ(v, c.first_channels[i]) << c.what << ", channel " << i + 1;
+    }
+}
+
+const char CHANNEL_MODE[] =
+    "[ppm-in]\nmode=channel\nswitch=TRN1\ncenterpw=1500\ndeltapw=500\nmap1=Ch1\nmap2=Ch2\n";
+const char STICK_MODE[] =
+    "[ppm-in]\nmode=stick\nswitch=TRN1\ncenterpw=1500\ndeltapw=500\nmap1=AIL\nmap2=ELE\n";
+const char EXTEND_MODE[] = "[ppm-in]\nmode=extend\nnum_channels=2\ncenterpw=1500\ndeltapw=500\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Trainer,
+    ::testing::Values(
+        TrainerCase{"channel mode, switch on",
+                    CHANNEL_MODE,
+                    "hostkey ,\ntrainer 2000 1250\n",
+                    {10000, -5000}},
+        TrainerCase{"channel mode, switch off", CHANNEL_MODE, "trainer 2000 1250\n", {0, 0}},
+        TrainerCase{"channel mode, frame lost",
+                    CHANNEL_MODE,
+                    "hostkey ,\ntrainer 2000 1250\ntrainer off\n",
+                    {0, 0}},
+        TrainerCase{
+            "stick mode, switch on", STICK_MODE, "hostkey ,\ntrainer 1750 1000\n", {5000, -10000}},
+        TrainerCase{"stick mode, switch off", STICK_MODE, "trainer 1750 1000\n", {0, 0}},
+        TrainerCase{"extend mode: PPM1 is a source", EXTEND_MODE, "trainer 1600\n", {0, 0, 2000}}));
+
+} // namespace
