@@ -4,9 +4,11 @@
 // models with different fixed ids, bind different receivers.
 #include <cstdint>
 
+#include "protocol/protocol.h"
+
 // The hash seeds: the one most protocols share, and the second one that
 // some protocols start from so that their ids differ from the others'.
-constexpr uint32_t TXID_COMMON_SEED = 0x8E3F01C7u, TXID_SECOND_SEED = 0x5A27C9B3u;
+constexpr uint32_t TXID_COMMON_SEED = PROTOCOL_ID_SEED, TXID_SECOND_SEED = 0x5A27C9B3u;
 
 // The seed after the twelve serial-number bytes.
 uint32_t TXID_Serial(uint32_t seed);
