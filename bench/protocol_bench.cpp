@@ -10,8 +10,9 @@
 //   protocol_bench --calls PROTO N    N callbacks of one protocol (dave, ppm,
 //                                     dsm2, dsmx, wk2801, wk2601, wk2401,
 //                                     j6pro, wfly, flysky, afhds2a, hubsan4,
-//                                     joysway, bugs3) and nothing else, for
-//                                     counting instructions:
+//                                     joysway, bugs3, frsky, frsky-v8, frskyx,
+//                                     skyartec, s-fhss, corona, hitec) and
+//                                     nothing else, for counting instructions:
 //                                     scripts/bench_protocol_callgrind
 //   protocol_bench --headless-packets N
 //                                     DAVE's callbacks until it has sent N
@@ -49,9 +50,11 @@ struct Named {
     unsigned protocol;
 };
 constexpr Named protocols[] = {
-    {"dave", DAVE},  {"ppm", PPM},    {"dsm2", 5},     {"dsmx", 6},   {"wk2801", 2},
-    {"wk2601", 3},   {"wk2401", 4},   {"j6pro", 7},    {"wfly", 8},   {"flysky", 9},
-    {"afhds2a", 10}, {"hubsan4", 11}, {"joysway", 12}, {"bugs3", 13},
+    {"dave", DAVE},   {"ppm", PPM},    {"dsm2", 5},      {"dsmx", 6},    {"wk2801", 2},
+    {"wk2601", 3},    {"wk2401", 4},   {"j6pro", 7},     {"wfly", 8},    {"flysky", 9},
+    {"afhds2a", 10},  {"hubsan4", 11}, {"joysway", 12},  {"bugs3", 13},  {"frsky", 14},
+    {"frsky-v8", 15}, {"frskyx", 16},  {"skyartec", 17}, {"s-fhss", 18}, {"corona", 19},
+    {"hitec", 20},
 };
 
 void fit_modules() {
