@@ -13,7 +13,6 @@
 #include "graphics/lcd_string.h"
 #include "gui/gui.h"
 #include "mixer/mixer.h"
-#include "pages/dialogs.h"
 #include "pages/pages.h"
 #include "platform/busy_wait.h"
 #include "platform/channels.h"
