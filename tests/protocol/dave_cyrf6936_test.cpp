@@ -1,5 +1,6 @@
 // DAVE through the radio: hop channels, bind, data and failsafe packets as
 // the chip receives them, and telemetry decoded from injected replies.
+#include <cstdlib>
 #include <cstring>
 
 #include "protocol/packet_fixture.h"
@@ -271,6 +272,31 @@ TEST_F(Dave, WithNoReceiverTheTelemetryIsMadeUp) {
     start(P_DAVE);
     packets(3);
     EXPECT_EQ(Telemetry.updated[0], 0xFFu);
+}
+
+// Made-up values stay where real ones can be: on the earth, below 3000 m
+// and 200 km/h, at a valid time; and every kind comes in a while.
+TEST_F(Dave, MadeUpTelemetryStaysInsideRealRanges) {
+    bus.attach(false);
+    Model.fixed_id = FIXED_ID;
+    start(P_DAVE);
+    constexpr int32_t DEGREE = 3600000;
+    bool lat = false, lon = false, alt = false, speed = false, time = false;
+    for (int i = 0; i < 400; i++) {
+        packets(1);
+        const uint32_t t = Telemetry.time;
+        ASSERT_LE(std::abs(Telemetry.latitude), 90 * DEGREE) << i;
+        ASSERT_LE(std::abs(Telemetry.longitude), 180 * DEGREE) << i;
+        ASSERT_TRUE(Telemetry.altitude >= 0 && Telemetry.altitude < 3000000) << i;
+        ASSERT_TRUE(Telemetry.velocity >= 0 && Telemetry.velocity < 200000) << i;
+        ASSERT_TRUE(t == 0 ||
+                    ((t & 0x3F) < 60 && (t >> 6 & 0x3F) < 60 && (t >> 12 & 0x1F) < 24 &&
+                     (t >> 17 & 0x1F) >= 1 && (t >> 22 & 0x0F) >= 1 && (t >> 22 & 0x0F) <= 12))
+            << i << ": " << t;
+        lat |= Telemetry.latitude != 0, lon |= Telemetry.longitude != 0;
+        alt |= Telemetry.altitude != 0, speed |= Telemetry.velocity != 0, time |= t != 0;
+    }
+    EXPECT_TRUE(lat && lon && alt && speed && time);
 }
 
 TEST_F(Dave, TelemetryOffUsesThePlainCallback) {

@@ -288,6 +288,7 @@ TEST_F(Framework, ProbeWithAllChipsAnsweringStartsTheModelsProtocol) {
 }
 
 TEST_F(Framework, MissingChipsAreReportedAndTheirModulesDisabled) {
+    PAGE_Init(); // the pages run, so that the dialog shows (no splash delay: the main page)
     RADIO_Attach(&no_chips);
     Model.protocol = P_PPM;
     PROTOCOL_InitModules();
@@ -313,6 +314,8 @@ TEST_F(Framework, MissingChipsAreReportedAndTheirModulesDisabled) {
     PAGE_ShowNotices();
     PROTOCOL_CheckDialogs(); // the dialog has gone: start
     EXPECT_EQ(proto_state, PS_LOADED | PS_STARTED);
+    PAGE_Exit();
+    GUI_RemoveAllObjects();
 }
 
 TEST_F(Framework, TheForceFlagKeepsMissingModulesUsable) {

@@ -71,7 +71,7 @@ TEST_F(Wk, AFixedIdIsSpreadAndWk2801StartsBound) {
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     packets(1);
     Bytes b = bytes(0);
-    uint32_t id = (uint32_t)b[10] | (uint32_t)b[11] << 8 | (uint32_t)(b[12] & 0xF0) << 12;
+    uint32_t id = (uint32_t)(b[10] | b[11] << 8) | (uint32_t)(b[12] & 0xF0) << 12;
     EXPECT_EQ(id, 0x48C45u & 0xFFFFF);
     EXPECT_EQ(b[12] & 0x0F, 0);    // the first packet's number
     EXPECT_TRUE(checked(b, 0x25)); // a data packet, no bind packet first
