@@ -45,6 +45,7 @@ void Init() {
     SPIFlash_Init();
     LCD_Init();
     LCD_ImageCacheReset();
+    LCD_FontCacheReset();
     CHAN_Init();
     SPITouch_Init();
     SOUND_Init();
