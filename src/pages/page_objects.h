@@ -10,6 +10,7 @@
 #include "gui/label.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/mixer_page.h"
 #include "pages/model_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
@@ -19,6 +20,7 @@
 union PageObjects {
     MainPageObjects main;
     MainLayoutObjects layout;
+    MixerPageObjects mixer;
     ModelPageObjects model;
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
@@ -27,6 +29,7 @@ union PageObjects {
 union PageMem {
     MainPageState main;
     MainLayoutState layout;
+    MixerPageState mixer;
     ModelPageState model;
     SplashState splash;
 };

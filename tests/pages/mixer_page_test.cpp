@@ -1,0 +1,201 @@
+// The mixer page through the emulator on the shipped configuration: each
+// case a script of edits on the channel list, the limits screen, the
+// renaming keyboard or the channel reorder list, then the window's close
+// with saving; the saved model file must hold what the screen showed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/files.h"
+
+namespace {
+
+// After the Welcome page the model picture opens the model menu, whose
+// first page is the mixer list.
+const char OPEN_PAGE[] = "wait 4000\ntouch 240 100\nwait 100\nuntouch\nwait 300\n";
+
+std::string tap(int x, int y) {
+    return "touch " + std::to_string(x) + " " + std::to_string(y) +
+           "\nwait 100\nuntouch\nwait 300\n";
+}
+std::string key(const char *name) {
+    return std::string("press ") + name + "\nwait 100\nrelease " + name + "\nwait 300\n";
+}
+
+// The list: row r's name button and template button.
+constexpr int NAME_X = 116, ROW0_Y = 56, ROW_H = 24, ORDER_ICON_X = 400, ICON_Y = 16;
+std::string name_of_row(int r) {
+    return tap(NAME_X, ROW0_Y + ROW_H * r);
+}
+// The limits screen: row i's right arrow, Cancel and OK.
+constexpr int LIMIT_RIGHT_X = 296, LIMIT_LEFT_X = 214, LIMIT_ROW0_Y = 64, LIMIT_ROW_H = 20;
+const std::string CANCEL = tap(368, 16), OK = tap(448, 16);
+std::string limit_step(int row, int times, bool up = true) {
+    std::string s;
+    for (int i = 0; i < times; i++)
+        s += tap(up ? LIMIT_RIGHT_X : LIMIT_LEFT_X, LIMIT_ROW0_Y + LIMIT_ROW_H * row);
+    return s;
+}
+// The reorder list: the copy target's right arrow, Copy To, Move Down.
+const std::string COPY_TARGET_NEXT = tap(176, 98), COPY = tap(136, 118), MOVE_DOWN = tap(136, 68);
+
+// The text of a section (up to the next blank line or section).
+std::string section_of(const std::string &file, const std::string &name) {
+    size_t at = file.find("[" + name + "]\n");
+    if (at == std::string::npos) return "";
+    size_t end = file.find("\n[", at + 1);
+    return file.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+}
+
+std::string key_of(const std::string &file, const std::string &section, const std::string &k) {
+    std::istringstream in(section_of(file, section));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(k + "=", 0) == 0) return line.substr(k.size() + 1);
+    return "";
+}
+
+// The script from the mixer page on, then the close with saving.
+RunResult run_in(const TempDir &dir, const std::string &script) {
+    RunResult r = TEST_RunHeadless(dir.path(), std::string(OPEN_PAGE) + script + "close save\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r;
+}
+
+std::string model_in(const TempDir &dir) {
+    return TEST_ReadFile(dir.file("filesystem/zuve12/models/model1.ini"));
+}
+
+class MixerPage : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override { TEST_CopyShippedConfig(dir.path()); }
+    RunResult run(const std::string &script) { return run_in(dir, script); }
+    std::string model() const { return model_in(dir); }
+    void write_model(const std::string &text) const {
+        std::ofstream(dir.file("filesystem/zuve12/models/model1.ini")) << text;
+    }
+    static std::string shipped() {
+        return TEST_ReadFile(std::string(ZUVE_SOURCE_DIR) + "/filesystem/zuve12/models/model1.ini");
+    }
+};
+
+struct LimitCase {
+    const char *what;
+    int row, steps;
+    bool up;
+    const char *key, *value; // in [channel1]
+};
+
+// Each field of the limits screen, stepped and kept with OK.
+TEST_F(MixerPage, EveryLimitFieldSteppedIsSavedOnOk) {
+    const LimitCase cases[] = {
+        {"reverse", 0, 1, true, "reverse", "1"},
+        {"fail-safe", 1, 2, true, "failsafe", "-98"},
+        {"safety switch", 2, 1, false, "safetysw", "HOLD0"},
+        {"safe value", 3, 3, true, "safetyval", "-97"},
+        {"min limit", 4, 2, true, "min", "-148"},
+        {"max limit", 5, 2, false, "max", "148"},
+        {"scale-", 6, 1, true, "scalar-", "101"},
+        {"scale+", 7, 2, false, "scalar", "98"},
+        {"subtrim", 8, 3, false, "subtrim", "-3"},
+        {"speed", 9, 4, true, "speed", "4"},
+    };
+    for (const LimitCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir own;
+        TEST_CopyShippedConfig(own.path());
+        run_in(own, name_of_row(0) + limit_step(c.row, c.steps, c.up) + OK);
+        std::string saved = model_in(own);
+        EXPECT_EQ(key_of(saved, "channel1", c.key), c.value) << section_of(saved, "channel1");
+    }
+}
+
+// Cancel puts back what was there on opening, although the outputs
+// followed the edits in between; Left and Right keep the screen open (it
+// is modal), so they can neither leave the edits in place nor lose them.
+TEST_F(MixerPage, CancelRestoresTheLimitsAndTheScreenIsModal) {
+    RunResult r = run(name_of_row(0) + limit_step(0, 1) + "print channels\n" + key("Right") +
+                      key("Left") + CANCEL + "print channels\n");
+    // Throttle is at its low end: reversed it reads full travel.
+    EXPECT_NE(r.out.find("channels: 10000 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("channels: -10000 "), std::string::npos) << r.out;
+    EXPECT_EQ(model(), shipped());
+}
+
+TEST_F(MixerPage, ScaleMinusEqualToScalePlusIsStoredAsFollowing) {
+    run(name_of_row(0) + limit_step(6, 1) + limit_step(6, 1, false) + OK);
+    EXPECT_EQ(key_of(model(), "channel1", "scalar-"), "");
+}
+
+TEST_F(MixerPage, ChoosingNoSafetySourceClearsTheSafeValue) {
+    // HOLD1 down to the first sources and on to none.
+    std::string none;
+    for (int i = 0; i < 40; i++) none += limit_step(2, 1, false);
+    run(name_of_row(0) + none + OK);
+    EXPECT_EQ(key_of(model(), "channel1", "safetysw"), "");
+    EXPECT_EQ(key_of(model(), "channel1", "safetyval"), "");
+}
+
+// DEL held clears the text; then w, e, t and DONE.
+const std::string TYPE_WET = "touch 456 176\nwait 1500\nuntouch\nwait 200\n" + tap(127, 72) +
+                             tap(159, 72) + tap(223, 72) + tap(454, 228);
+
+TEST_F(MixerPage, AVirtualChannelRenamedOnTheKeyboardIsSaved) {
+    run(name_of_row(6) + TYPE_WET);
+    EXPECT_EQ(key_of(model(), "virtchan1", "name"), "wet");
+}
+
+TEST_F(MixerPage, RenamingCancelledWithExitKeepsTheName) {
+    run(name_of_row(6) + "touch 456 176\nwait 1500\nuntouch\nwait 200\n" + key("Exit"));
+    EXPECT_EQ(model(), shipped());
+}
+
+// Ch1 copied onto Ch2: Ch2 gets the throttle mixer, limit and template
+// kind, and loses the aileron mixers it had.
+TEST_F(MixerPage, AChannelCopiedInTheReorderListTakesMixersLimitAndKind) {
+    run(tap(ORDER_ICON_X, ICON_Y) + COPY_TARGET_NEXT + COPY + OK);
+    std::string saved = model();
+    EXPECT_EQ(key_of(saved, "channel2", "template"), "simple");
+    EXPECT_EQ(key_of(saved, "channel2", "safetysw"), "HOLD1");
+    EXPECT_NE(saved.find("src=THR\ndest=Ch2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("src=THR\ndest=Ch1"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("src=AIL\ndest=Ch2"), std::string::npos) << saved;
+}
+
+TEST_F(MixerPage, AChannelMovedDownSwapsWithItsNeighbour) {
+    run(tap(ORDER_ICON_X, ICON_Y) + MOVE_DOWN + OK);
+    std::string saved = model();
+    EXPECT_EQ(key_of(saved, "channel1", "template"), "expo_dr");
+    EXPECT_EQ(key_of(saved, "channel2", "safetysw"), "HOLD1");
+    EXPECT_NE(saved.find("src=THR\ndest=Ch2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("src=AIL\ndest=Ch1"), std::string::npos) << saved;
+}
+
+TEST_F(MixerPage, ReorderCancelledChangesNothing) {
+    run(tap(ORDER_ICON_X, ICON_Y) + COPY_TARGET_NEXT + COPY + CANCEL);
+    EXPECT_EQ(model(), shipped());
+}
+
+// Ch1 with 60 mixers copied onto Ch2 needs 120 of the 104 slots: the
+// reorder is refused with a warning, and no mixer is lost.
+TEST_F(MixerPage, ACopyThatNeedsMoreThanAllSlotsIsRefusedAndWarned) {
+    std::string text = "name=Full\nmixermode=Advanced\ntype=plane\n[radio]\nprotocol=DSMX\n"
+                       "num_channels=6\n\n[channel1]\ntemplate=complex\n";
+    for (int i = 0; i < 60; i++)
+        text += "[mixer]\nsrc=THR\ndest=Ch1\nscalar=" + std::to_string(i) + "\n";
+    write_model(text);
+    RunResult r = run(tap(ORDER_ICON_X, ICON_Y) + COPY_TARGET_NEXT + COPY + OK + "print texts\n");
+    EXPECT_NE(r.out.find("104 mixers"), std::string::npos) << r.out;
+    std::string saved = model();
+    size_t count = 0;
+    for (size_t at = saved.find("dest=Ch1"); at != std::string::npos;
+         at = saved.find("dest=Ch1", at + 1))
+        count++;
+    EXPECT_EQ(count, 60u);
+    EXPECT_EQ(saved.find("dest=Ch2"), std::string::npos);
+}
+
+} // namespace
