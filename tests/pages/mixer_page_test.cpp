@@ -2,27 +2,12 @@
 // case a script of edits on the channel list, the limits screen, the
 // renaming keyboard or the channel reorder list, then the window's close
 // with saving; the saved model file must hold what the screen showed.
-#include <gtest/gtest.h>
-
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "support/files.h"
+#include "pages/mixer_script.h"
 
 namespace {
-
-// After the Welcome page the model picture opens the model menu, whose
-// first page is the mixer list.
-const char OPEN_PAGE[] = "wait 4000\ntouch 240 100\nwait 100\nuntouch\nwait 300\n";
-
-std::string tap(int x, int y) {
-    return "touch " + std::to_string(x) + " " + std::to_string(y) +
-           "\nwait 100\nuntouch\nwait 300\n";
-}
-std::string key(const char *name) {
-    return std::string("press ") + name + "\nwait 100\nrelease " + name + "\nwait 300\n";
-}
 
 // The list: row r's name button and template button.
 constexpr int NAME_X = 116, ROW0_Y = 56, ROW_H = 24, ORDER_ICON_X = 400, ICON_Y = 16;
@@ -31,55 +16,18 @@ std::string name_of_row(int r) {
 }
 // The limits screen: row i's right arrow, Cancel and OK.
 constexpr int LIMIT_RIGHT_X = 296, LIMIT_LEFT_X = 214, LIMIT_ROW0_Y = 64, LIMIT_ROW_H = 20;
-const std::string CANCEL = tap(368, 16), OK = tap(448, 16);
 std::string limit_step(int row, int times, bool up = true) {
-    std::string s;
-    for (int i = 0; i < times; i++)
-        s += tap(up ? LIMIT_RIGHT_X : LIMIT_LEFT_X, LIMIT_ROW0_Y + LIMIT_ROW_H * row);
-    return s;
+    return taps(up ? LIMIT_RIGHT_X : LIMIT_LEFT_X, LIMIT_ROW0_Y + LIMIT_ROW_H * row, times);
 }
 // The reorder list: the copy target's right arrow, Copy To, Move Down.
 const std::string COPY_TARGET_NEXT = tap(176, 98), COPY = tap(136, 118), MOVE_DOWN = tap(136, 68);
 
-// The text of a section (up to the next blank line or section).
-std::string section_of(const std::string &file, const std::string &name) {
-    size_t at = file.find("[" + name + "]\n");
-    if (at == std::string::npos) return "";
-    size_t end = file.find("\n[", at + 1);
-    return file.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-}
-
-std::string key_of(const std::string &file, const std::string &section, const std::string &k) {
-    std::istringstream in(section_of(file, section));
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(k + "=", 0) == 0) return line.substr(k.size() + 1);
-    return "";
-}
-
-// The script from the mixer page on, then the close with saving.
-RunResult run_in(const TempDir &dir, const std::string &script) {
-    RunResult r = TEST_RunHeadless(dir.path(), std::string(OPEN_PAGE) + script + "close save\n");
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return r;
-}
-
-std::string model_in(const TempDir &dir) {
-    return TEST_ReadFile(dir.file("filesystem/zuve12/models/model1.ini"));
-}
-
-class MixerPage : public ::testing::Test {
+class MixerPage : public MixerScript {
 protected:
-    TempDir dir;
-    void SetUp() override { TEST_CopyShippedConfig(dir.path()); }
-    RunResult run(const std::string &script) { return run_in(dir, script); }
-    std::string model() const { return model_in(dir); }
     void write_model(const std::string &text) const {
         std::ofstream(dir.file("filesystem/zuve12/models/model1.ini")) << text;
     }
-    static std::string shipped() {
-        return TEST_ReadFile(std::string(ZUVE_SOURCE_DIR) + "/filesystem/zuve12/models/model1.ini");
-    }
+    static std::string shipped() { return MIXER_ShippedModel(); }
 };
 
 struct LimitCase {
@@ -107,8 +55,8 @@ TEST_F(MixerPage, EveryLimitFieldSteppedIsSavedOnOk) {
         SCOPED_TRACE(c.what);
         TempDir own;
         TEST_CopyShippedConfig(own.path());
-        run_in(own, name_of_row(0) + limit_step(c.row, c.steps, c.up) + OK);
-        std::string saved = model_in(own);
+        MIXER_Run(own, name_of_row(0) + limit_step(c.row, c.steps, c.up) + OK);
+        std::string saved = MIXER_Model(own);
         EXPECT_EQ(key_of(saved, "channel1", c.key), c.value) << section_of(saved, "channel1");
     }
 }
@@ -190,11 +138,7 @@ TEST_F(MixerPage, ACopyThatNeedsMoreThanAllSlotsIsRefusedAndWarned) {
     RunResult r = run(tap(ORDER_ICON_X, ICON_Y) + COPY_TARGET_NEXT + COPY + OK + "print texts\n");
     EXPECT_NE(r.out.find("104 mixers"), std::string::npos) << r.out;
     std::string saved = model();
-    size_t count = 0;
-    for (size_t at = saved.find("dest=Ch1"); at != std::string::npos;
-         at = saved.find("dest=Ch1", at + 1))
-        count++;
-    EXPECT_EQ(count, 60u);
+    EXPECT_EQ(count_of(saved, "dest=Ch1"), 60u);
     EXPECT_EQ(saved.find("dest=Ch2"), std::string::npos);
 }
 
