@@ -24,9 +24,6 @@ const std::string COPY_TARGET_NEXT = tap(176, 98), COPY = tap(136, 118), MOVE_DO
 
 class MixerPage : public MixerScript {
 protected:
-    void write_model(const std::string &text) const {
-        std::ofstream(dir.file("filesystem/zuve12/models/model1.ini")) << text;
-    }
     static std::string shipped() { return MIXER_ShippedModel(); }
 };
 
@@ -127,19 +124,32 @@ TEST_F(MixerPage, ReorderCancelledChangesNothing) {
     EXPECT_EQ(model(), shipped());
 }
 
-// Ch1 with 60 mixers copied onto Ch2 needs 120 of the 104 slots: the
-// reorder is refused with a warning, and no mixer is lost.
-TEST_F(MixerPage, ACopyThatNeedsMoreThanAllSlotsIsRefusedAndWarned) {
+std::string model_with_mixers_on_ch1(int count) {
     std::string text = "name=Full\nmixermode=Advanced\ntype=plane\n[radio]\nprotocol=DSMX\n"
                        "num_channels=6\n\n[channel1]\ntemplate=complex\n";
-    for (int i = 0; i < 60; i++)
+    for (int i = 0; i < count; i++)
         text += "[mixer]\nsrc=THR\ndest=Ch1\nscalar=" + std::to_string(i) + "\n";
-    write_model(text);
-    RunResult r = run(tap(ORDER_ICON_X, ICON_Y) + COPY_TARGET_NEXT + COPY + OK + "print texts\n");
-    EXPECT_NE(r.out.find("104 mixers"), std::string::npos) << r.out;
-    std::string saved = model();
-    EXPECT_EQ(count_of(saved, "dest=Ch1"), 60u);
-    EXPECT_EQ(saved.find("dest=Ch2"), std::string::npos);
+    return text;
+}
+
+// Ch1 copied onto Ch2 needs twice its mixers: 52 of them fill the 104
+// slots exactly; with 53 the reorder is refused with a warning, and no
+// mixer is lost.
+TEST_F(MixerPage, ACopyThatNeedsMoreThanAllSlotsIsRefusedAndWarned) {
+    for (int count : {52, 53}) {
+        SCOPED_TRACE(count);
+        TempDir own;
+        TEST_CopyShippedConfig(own.path());
+        std::ofstream(own.file("filesystem/zuve12/models/model1.ini"))
+            << model_with_mixers_on_ch1(count);
+        RunResult r = MIXER_Run(own, tap(ORDER_ICON_X, ICON_Y) + COPY_TARGET_NEXT + COPY + OK +
+                                         "print texts\n");
+        std::string saved = MIXER_Model(own);
+        bool fits = count * 2 <= 104;
+        EXPECT_EQ(r.out.find("104 mixers") != std::string::npos, !fits) << r.out;
+        EXPECT_EQ(count_of(saved, "dest=Ch1"), (size_t)count);
+        EXPECT_EQ(count_of(saved, "dest=Ch2"), fits ? (size_t)count : 0u);
+    }
 }
 
 } // namespace

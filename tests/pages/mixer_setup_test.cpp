@@ -3,6 +3,7 @@
 // dual rate, Ch6 Complex with three mixers): each case a script of edits,
 // then the window's close with saving; the saved model file must hold
 // what the screen showed on OK and nothing of it after Cancel.
+#include <fstream>
 #include <string>
 
 #include "pages/mixer_script.h"
@@ -125,6 +126,28 @@ TEST_F(MixerSetup, ADeadbandTouchedAboveTheAxisTakesItsHeight) {
     std::string ch1 = section_of(model(), "channel1");
     EXPECT_EQ(key_of(model(), "channel1", "curvetype"), "deadband");
     EXPECT_EQ(ch1.find("points=0,0"), std::string::npos) << ch1;
+}
+
+// Ch1 holds 100 of the 104 slots: ten mixers on Ch6 do not fit. The
+// refusal is shown and the channel keeps its kind and its one mixer.
+TEST_F(MixerSetup, MixersThatDoNotFitAreRefusedAndWarned) {
+    std::string text = "name=Full\nmixermode=Advanced\ntype=plane\n[radio]\nprotocol=DSMX\n"
+                       "num_channels=6\n\n[channel1]\ntemplate=complex\n";
+    for (int i = 0; i < 100; i++) text += "[mixer]\nsrc=THR\ndest=Ch1\n";
+    text += "\n[channel6]\ntemplate=complex\n[mixer]\nsrc=AIL\ndest=Ch6\n";
+    std::ofstream(dir.file("filesystem/zuve12/models/model1.ini")) << text;
+    RunResult r = run(setup_of_row(ROW_CH6) + right(COUNT_X, COUNT_Y, 9) + OK + "print texts\n");
+    EXPECT_NE(r.out.find("do not fit"), std::string::npos) << r.out;
+    std::string saved = model();
+    EXPECT_EQ(count_of(saved, "dest=Ch6"), 1u) << saved;
+    EXPECT_EQ(key_of(saved, "channel6", "template"), "complex");
+    EXPECT_EQ(count_of(saved, "dest=Ch1"), 100u);
+}
+
+// A touch on the graph opens the curve editor of its mixer.
+TEST_F(MixerSetup, AGraphTouchOpensTheCurveEditor) {
+    RunResult r = run(setup_of_row(ROW_CH2) + tap(130, 200) + "print texts\n");
+    EXPECT_NE(r.out.find("\"Pos/Neg\""), std::string::npos) << r.out;
 }
 
 } // namespace
