@@ -75,6 +75,10 @@ const char *translated(const char *format, ...) {
     return tempstring;
 }
 
+void *as_row(unsigned i) {
+    return reinterpret_cast<void *>(intptr_t{i});
+}
+
 intptr_t of_data(const void *data) {
     return reinterpret_cast<intptr_t>(data);
 }
@@ -272,6 +276,14 @@ void limit_changed() {
     mp.limit_changed = true;
 }
 
+// Every edit reaches the outputs, and the model, when it is made: nothing
+// waits for a slow pass that a power-off could come before.
+void flush_limit() {
+    if (!mp.limit_changed) return;
+    mp.limit_changed = false;
+    MIXER_SetLimit(mp.channel, &mp.limit);
+}
+
 const char *fixed_text(GuiObject *, const void *data) {
     return _tr(static_cast<const char *>(data));
 }
@@ -307,6 +319,7 @@ const char *reverse_text(GuiObject *, int dir, void *) {
 void reverse_press(GuiObject *obj, void *) {
     mp.limit.flags ^= CH_REVERSE;
     limit_changed();
+    flush_limit();
     _GUI_Redraw(&lim.title.header);
     _GUI_Redraw(obj);
 }
@@ -320,6 +333,7 @@ const char *failsafe_text(GuiObject *, int dir, void *) {
 void failsafe_press(GuiObject *obj, void *) {
     mp.limit.flags ^= CH_FAILSAFE_EN;
     limit_changed();
+    flush_limit();
     _GUI_Redraw(obj);
 }
 
@@ -334,6 +348,7 @@ void set_safety(uint8_t source) {
     mp.limit.safetysw = source;
     if (!source) mp.limit.safetyval = 0;
     limit_changed();
+    flush_limit();
     safe_value_enable();
 }
 
@@ -426,6 +441,12 @@ constexpr LimitRow limit_rows[LIMIT_ROWS] = {
 };
 constexpr unsigned SAFETY_ROW = 2;
 
+const char *limit_value(GuiObject *obj, int dir, void *data) {
+    const char *text = limit_rows[(intptr_t)data].value(obj, dir, nullptr);
+    flush_limit();
+    return text;
+}
+
 } // namespace
 
 void PAGE_MixerInit(int first_row) {
@@ -447,10 +468,7 @@ void PAGE_MixerInit(int first_row) {
 }
 
 void PAGE_MixerEvent() {
-    if (mp.limit_changed) {
-        mp.limit_changed = false;
-        MIXER_SetLimit(mp.channel, &mp.limit);
-    }
+    flush_limit();
     MIXPAGE_SetupEvent();
 }
 
@@ -501,10 +519,10 @@ void MIXPAGE_EditLimits() {
                                fixed_text, nullptr, row.label);
         if (i == SAFETY_ROW)
             GUI_CreateTextSource(&lim.value[i], LIMIT_VALUE_X, y, TEXTSELECT_64, row.press,
-                                 row.value, safety_input, nullptr);
+                                 limit_value, safety_input, as_row(i));
         else
             GUI_CreateTextSelect(&lim.value[i], LIMIT_VALUE_X, y, TEXTSELECT_64, row.press,
-                                 row.value, nullptr);
+                                 limit_value, as_row(i));
     }
     GUI_TextSelectEnablePress(&lim.value[SAFETY_ROW], mp.limit.safetysw != 0);
     GUI_TextSelectEnable(&lim.value[SAFETY_ROW + 1], mp.limit.safetysw != 0);

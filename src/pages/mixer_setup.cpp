@@ -578,8 +578,10 @@ int16_t eval_curve_cb(int16_t x, void *) {
     return (int16_t)CURVE_Evaluate(mp.mirror ? -x : x, &c);
 }
 
+// The graph, and the type's name, which shows an expo's value.
 void redraw_curve() {
     _GUI_Redraw(&cgui.graph.header);
+    _GUI_Redraw(&cgui.type.header);
 }
 
 int8_t percent_of(int16_t v) {
@@ -611,6 +613,7 @@ bool curve_touch_cb(int16_t x, int16_t y, void *) {
     }
     symmetric_follow();
     _GUI_Redraw(&cgui.select[2].header);
+    _GUI_Redraw(&cgui.type.header);
     return true;
 }
 
