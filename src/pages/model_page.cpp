@@ -41,7 +41,8 @@ constexpr uint16_t MAP_LABEL_X[2] = {88, 244}, MAP_SELECT_X[2] = {140, 296};
 constexpr uint16_t MAP_ROW_Y = 136, MAP_ROW_H = 20, TRAINER_ROW_Y = 56, TRAINER_ROW_H = 24;
 
 constexpr unsigned MAX_FIXED_ID = 999999;
-constexpr int FILE_LOAD = 0, FILE_COPY = 1, FILE_TEMPLATE = 2, FILE_RESET = 3;
+// The file operations: the first three open the list of the same number.
+constexpr int FILE_LOAD = LIST_LOAD_MODEL, FILE_RESET = LIST_TEMPLATE + 1;
 constexpr const char *file_ops[] = {_tr_noop("Load..."), _tr_noop("Copy To..."),
                                     _tr_noop("Template.."), _tr_noop("Reset")};
 constexpr const char *type_names[] = {_tr_noop("Helicopter"), _tr_noop("Airplane"),

@@ -4,7 +4,9 @@
 // modules address directly, then one member per page (or group of pages
 // sharing a screen). A page change clears the whole record. pagemem holds
 // the page's other state (rows, edit buffers, indices); the toolkit never
-// clears it.
+// clears it, but each page's set-up does. A key registration that outlives
+// its widget (a ButtonAction of the page itself) lives in neither: cleared
+// while linked, it would cut the key list.
 #include "gui/button.h"
 #include "gui/dialog.h"
 #include "gui/label.h"

@@ -115,6 +115,7 @@ struct PageState {
     ButtonCallback action_cb;
     Shortcut enter, exit; // long presses of Enter and Exit
     ButtonAction button_action;
+    bool started; // PAGE_Init has run
 } state;
 
 const void *as_data(intptr_t value) {
@@ -246,6 +247,7 @@ void PAGE_Init() {
     state.cur_section = SECTION_MAIN;
     state.modal = 0;
     state.action_cb = nullptr;
+    state.started = true;
     GUI_RemoveAllObjects();
     PAGE_ResetDialogs();
     TGLICO_Reset();
@@ -392,6 +394,10 @@ uint8_t PAGE_SetModal(uint8_t modal) {
 
 uint8_t PAGE_GetModal() {
     return state.modal;
+}
+
+bool PAGE_ShowsWarnings() {
+    return state.started && state.cur_page != PAGE_SPLASH;
 }
 
 bool PAGE_IsModal() {

@@ -15,7 +15,7 @@ protected:
     }
     // The channel a receiver reads from the packet, 0...1023.
     static unsigned channel(const SimPacket &p, unsigned i) {
-        uint32_t top = p.bytes[13] | p.bytes[14] << 8 | (uint32_t)p.bytes[15] << 16;
+        uint32_t top = (uint32_t)(p.bytes[13] | p.bytes[14] << 8) | (uint32_t)p.bytes[15] << 16;
         return p.bytes[1 + i] | ((top >> (2 * i)) & 3) << 8;
     }
 };

@@ -85,6 +85,24 @@ TEST_F(Wfly, ChannelsPackTenBitsFromBitSixOfByteThree) {
     }
 }
 
+TEST_F(Wfly, TheAddressIsHashedFromTheSerialNumberAndFixedId) {
+    struct Case {
+        uint32_t fixed_id;
+        uint8_t a2, a3, bind_channel; // the bind channel: (address byte 1 AND 3) x 3 + 12
+    } cases[] = {{0, 0x02, 0x37, 18}, {0x12345678, 0x6E, 0x71, 12}};
+    for (const Case &c : cases) {
+        Model.fixed_id = c.fixed_id;
+        bus.clear();
+        start(P_WFLY);
+        PROTOCOL_Bind();
+        packets(1);
+        const uint8_t *p = bus.packets[0].bytes;
+        EXPECT_EQ(p[5], c.a2) << c.fixed_id;
+        EXPECT_EQ(p[6], c.a3) << c.fixed_id;
+        EXPECT_EQ(p[7], c.bind_channel) << c.fixed_id;
+    }
+}
+
 TEST_F(Wfly, FourPacketsIn5371Us) {
     start(P_WFLY);
     run_ms(51); // the first at 50 ms

@@ -71,7 +71,7 @@ TEST_F(Wk, AFixedIdIsSpreadAndWk2801StartsBound) {
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     packets(1);
     Bytes b = bytes(0);
-    uint32_t id = b[10] | b[11] << 8 | (uint32_t)(b[12] & 0xF0) << 12;
+    uint32_t id = (uint32_t)(b[10] | b[11] << 8) | (uint32_t)(b[12] & 0xF0) << 12;
     EXPECT_EQ(id, 0x48C45u & 0xFFFFF);
     EXPECT_EQ(b[12] & 0x0F, 0);    // the first packet's number
     EXPECT_TRUE(checked(b, 0x25)); // a data packet, no bind packet first
@@ -169,7 +169,7 @@ TEST_F(Wk, ChannelScaling) {
         const uint8_t *p = bus.packets[0].bytes;
         unsigned top = spread(0);
         for (unsigned i = 0; i < 8; i++) {
-            int32_t a = p[i < 4 ? i : i + 1] | ((top >> (14 - 2 * i)) & 3) << 8;
+            int32_t a = (int32_t)(p[i < 4 ? i : i + 1] | ((top >> (14 - 2 * i)) & 3) << 8);
             EXPECT_EQ((p[13] >> i & 1) ? -a : a, c.wk2801) << c.value << " ch " << i + 1;
         }
     }

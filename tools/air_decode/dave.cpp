@@ -20,7 +20,7 @@ struct State {
 State state;
 
 uint32_t id_of(const uint8_t *p) {
-    return p[13] | p[14] << 8 | (uint32_t)p[15] << 16;
+    return (uint32_t)p[13] | (uint32_t)p[14] << 8 | (uint32_t)p[15] << 16;
 }
 
 std::string bind_line(const AirPacket &packet) {

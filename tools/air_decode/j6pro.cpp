@@ -31,7 +31,7 @@ void decode(const AirPacket &packet, std::vector<std::string> &out) {
         return out.push_back(AIR_Skip(packet.us, "bind confirmation"));
     if (p.size() != PACKET_LEN || p[0] != 0xAA)
         return out.push_back(AIR_Skip(packet.us, "not a data packet"));
-    uint32_t top = p[13] | p[14] << 8 | (uint32_t)p[15] << 16;
+    uint32_t top = (uint32_t)(p[13] | p[14] << 8) | (uint32_t)p[15] << 16;
     std::array<int32_t, CHANNELS> values{};
     for (unsigned i = 0; i < CHANNELS; i++) {
         int32_t v = p[1 + i] | (int32_t)((top >> (2 * i)) & 3) << 8;

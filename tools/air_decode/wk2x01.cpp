@@ -45,7 +45,7 @@ int seed_of(const std::vector<uint8_t> &p) {
 }
 
 uint32_t id_of(const std::vector<uint8_t> &p) {
-    return p[10] | p[11] << 8 | (uint32_t)(p[12] & 0xF0) << 12;
+    return (uint32_t)(p[10] | p[11] << 8) | (uint32_t)(p[12] & 0xF0) << 12;
 }
 
 bool is_bind(const std::vector<uint8_t> &p) {

@@ -222,7 +222,8 @@ TEST_F(Headless, AnUnusableModelFileSurvivesPowerOff) {
 TEST_F(Headless, AFileProblemAtStartUpIsShownOnTheScreen) {
     TEST_CopyShippedConfig(dir.path());
     std::ofstream(dir.file("filesystem/zuve12/models/model1.ini"), std::ios::binary) << "\x01\x02";
-    RunResult r = run("wait 1000\nprint texts\npower\n");
+    // It waits for the main page, after the 3.5 s of the Welcome page.
+    RunResult r = run("wait 4500\nprint texts\npower\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("\"File Error\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"models/model1.ini\\nholds nothing usable"), std::string::npos) << r.out;
@@ -374,26 +375,27 @@ TEST(HeadlessDescriptors, AClosedStandardDescriptorLeavesTheDataLogAlone) {
     struct Case {
         const char *closed;
         bool script_file; // standard input is the script when it is not
+        int exit_code;    // 2: the refused last line; 0: the empty script ran nothing
     };
-    const Case cases[] = {{">&-", true}, {"2>&-", true}, {"<&-", false}};
-    const std::string script = "wait 100\nprint texts\nwait 100\npower\n";
+    const Case cases[] = {{">&-", true, 2}, {"2>&-", true, 2}, {"<&-", false, 0}};
+    // Texts printed, then a line refused at run time (the shipped model's
+    // layout is DSM's): output and a message while the log is open.
+    const std::string script = "wait 100\nprint texts\nwait 100\ntelemetry Volt1 5\n";
     const std::string shipped_log =
         TEST_ReadFile(std::string(ZUVE_SOURCE_DIR) + "/filesystem/zuve12/datalog.bin");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.closed);
         TempDir dir;
         TEST_CopyShippedConfig(dir.path());
-        // An unusable model, so that the run has a message for standard error.
-        dir.write("filesystem/zuve12/models/model1.ini", "\x01 not a model");
         dir.write("script.txt", script);
         std::string cmd = std::string("'") + ZUVE_BINARY + "' -C '" + dir.path() + "' --headless" +
                           (c.script_file ? " --script '" + dir.file("script.txt") + "'" : "") +
                           " " + c.closed;
-        if (c.script_file && std::string(c.closed) != "<&-") cmd += " </dev/null";
+        if (c.script_file) cmd += " </dev/null";
         if (std::string(c.closed) != ">&-") cmd += " >/dev/null";
         if (std::string(c.closed) != "2>&-") cmd += " 2>/dev/null";
         int status = system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_code) << status;
         EXPECT_TRUE(TEST_ReadFile(dir.file("filesystem/zuve12/datalog.bin")) == shipped_log);
     }
 }
