@@ -112,6 +112,26 @@ TEST_F(MixerSetup, EveryPointCurveEditsItsFirstAndLastPoint) {
     }
 }
 
+// Every point of every point curve, chosen with "Point" and raised by 3:
+// the saved curve holds 3 there and 0 everywhere else.
+TEST_F(MixerSetup, EveryPointOfEveryPointCurveIsEditedAndSaved) {
+    for (int type = 9; type <= 14; type++) {
+        int points = 2 * type - 15;
+        for (int k = 0; k < points; k++) {
+            SCOPED_TRACE("type " + std::to_string(type) + " point " + std::to_string(k + 1));
+            TempDir own;
+            TEST_CopyShippedConfig(own.path());
+            MIXER_Run(own, setup_of_row(ROW_CH1) + right(SIMPLE_X, CURVE_Y, type) +
+                               field(SIMPLE_X, CURVE_Y) + right(EDIT_X, POINT_Y, k) +
+                               right(EDIT_X, POINT_VALUE_Y, 3) + OK + OK);
+            std::string expected;
+            for (int i = 0; i < points; i++)
+                expected += (i ? "," : "") + std::string(i == k ? "3" : "0");
+            EXPECT_EQ(key_of(MIXER_Model(own), "channel1", "points"), expected);
+        }
+    }
+}
+
 // Touched below the axis, a deadband stays within its 0...25.5 %.
 TEST_F(MixerSetup, ADeadbandTouchedBelowTheAxisIsZero) {
     run(setup_of_row(ROW_CH1) + right(SIMPLE_X, CURVE_Y, 8) + field(SIMPLE_X, CURVE_Y) +
