@@ -41,8 +41,9 @@ constexpr unsigned CX_COUNT = 0, CX_PAGE = 1, CX_SWITCH = 2, CX_MUX = 3, CX_SOUR
 
 // The channel preview's scratch values.
 int32_t preview[NUM_SOURCES + 1];
-// A graph touch opens the curve editor on the next pass, once the touch
-// has left the object it landed on.
+// A graph touch opens the curve editor on a later pass, once the finger is
+// lifted: the graph is still handling the touch when it asks, and a held
+// finger must not go on to set a point in the editor.
 MixerEntry *pending_curve;
 
 const char *fixed_text(GuiObject *, const void *data) {
@@ -803,6 +804,7 @@ void MIXPAGE_RedrawGraphs() {
 void MIXPAGE_SetupEvent() {
     if (mp.cur_mixer < 0 || mp.parent) return;
     if (pending_curve) {
+        if (objTOUCHED) return;
         MixerEntry *m = pending_curve;
         pending_curve = nullptr;
         open_curve(m);

@@ -170,4 +170,13 @@ TEST_F(MixerSetup, AGraphTouchOpensTheCurveEditor) {
     EXPECT_NE(r.out.find("\"Pos/Neg\""), std::string::npos) << r.out;
 }
 
+// The low rate's graph lies where the editor's graph comes: a finger held
+// on it opens the editor only once lifted, and sets nothing there.
+TEST_F(MixerSetup, AHeldGraphTouchOpensTheEditorOnlyOnceLifted) {
+    RunResult r = run(setup_of_row(ROW_CH2) + tap(344, 80) +
+                      "touch 340 200\nwait 1000\nuntouch\nwait 300\nprint texts\n" + OK + OK);
+    EXPECT_NE(r.out.find("\"Pos/Neg\""), std::string::npos) << r.out;
+    EXPECT_EQ(model(), MIXER_ShippedModel());
+}
+
 } // namespace
