@@ -84,6 +84,12 @@ TEST_F(MixerSetup, ComplexGainsAMixerFromTheCount) {
     EXPECT_EQ(count_of(model(), "dest=Ch6"), 4u) << model();
 }
 
+// "Mixers" stops at the mixer shown: on page 3 it cannot go below 3.
+TEST_F(MixerSetup, TheCountStaysAtLeastTheCurrentPage) {
+    run(setup_of_row(ROW_CH6) + right(PAGE_X, COUNT_Y, 2) + left(COUNT_X, COUNT_Y, 2) + OK);
+    EXPECT_EQ(count_of(model(), "dest=Ch6"), 3u) << model();
+}
+
 // Insert in the mixer reorder list puts a new mixer (scale 0) first.
 TEST_F(MixerSetup, ComplexReorderInsertAddsANewMixer) {
     run(setup_of_row(ROW_CH6) + field(PAGE_X, COUNT_Y) + tap(136, 148) + OK + OK);
