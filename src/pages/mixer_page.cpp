@@ -123,10 +123,11 @@ void rename_done(GuiObject *obj, int *result) {
 void rename_press(GuiObject *, const void *data) {
     unsigned v = (unsigned)of_data(data) - NUM_OUT_CHANNELS + 1;
     mp.rename_virt = (uint8_t)v;
-    if (Model.virtname[v - 1][0])
-        strlcpy(mp.edit, Model.virtname[v - 1], sizeof(mp.edit));
-    else
-        tfp_snprintf(mp.edit, sizeof(mp.edit), "Virt%d", (int)v);
+    // A name read from a file need not end inside its field.
+    size_t len = strnlen(Model.virtname[v - 1], sizeof(mp.edit) - 1);
+    memcpy(mp.edit, Model.virtname[v - 1], len);
+    mp.edit[len] = '\0';
+    if (!len) tfp_snprintf(mp.edit, sizeof(mp.edit), "Virt%d", (int)v);
     PAGE_RemoveAllObjects();
     PAGE_SetModal(1);
     mp.keyboard_result = (int)v;
