@@ -259,11 +259,13 @@ void order_done(uint8_t *list) {
             MIXER_SetDefaultLimit(&limits[j]);
         }
     }
-    memcpy(Model.mixers, mp.rebuilt, sizeof(Model.mixers));
     for (unsigned j = 0; j < NUM_CHANNELS; j++) {
         if (j < NUM_OUT_CHANNELS) MIXER_SetLimit(j, &limits[j]);
         MIXER_SetTemplate(j, kinds[j]);
     }
+    // The new list goes in whole and is published at once: the tick never
+    // evaluates it with the old list's prepared slots.
+    memcpy(Model.mixers, mp.rebuilt, sizeof(Model.mixers));
     MIXER_SetMixers(nullptr, 0);
 }
 
