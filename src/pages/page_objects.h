@@ -12,6 +12,7 @@
 #include "gui/label.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/mixer_page.h"
 #include "pages/model_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
@@ -21,6 +22,7 @@
 union PageObjects {
     MainPageObjects main;
     MainLayoutObjects layout;
+    MixerPageObjects mixer;
     ModelPageObjects model;
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
@@ -29,6 +31,7 @@ union PageObjects {
 union PageMem {
     MainPageState main;
     MainLayoutState layout;
+    MixerPageState mixer;
     ModelPageState model;
     SplashState splash;
 };

@@ -12,6 +12,7 @@
 #include "mixer/model.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/mixer_page.h"
 #include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
@@ -33,7 +34,7 @@ struct PageEntry {
 // not written yet shows the placeholder: its header and nothing else.
 constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_MixerInit, PAGE_MixerEvent, PAGE_MixerExit},
     {PAGE_ModelInit, PAGE_ModelEvent, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
