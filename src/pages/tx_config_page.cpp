@@ -299,20 +299,6 @@ const char *touch_message(GuiObject *, const void *) {
     return formatted(PAGE_TrFormat(_tr_noop("Touch target %d")), tc.step + 1);
 }
 
-void calibrate_touch(GuiObject *, const void *) {
-    PAGE_RemoveAllObjects();
-    PAGE_SetModal(1);
-    tc.screen = TXCFG_TOUCH;
-    tc.step = 0;
-    tc.pen_down = false;
-    SPITouch_Calibrate(UNIT_SCALE, UNIT_SCALE, 0, 0);
-    GUI_CreateLabelBox(&gui_objs.title, 40, 10, 0, 0, &Display.font[TITLE_FONT], nullptr, nullptr,
-                       _tr("Touch Calibrate"));
-    show_marker();
-    GUI_CreateLabelBox(&calib.message, 190, 126, 100, 20, &Display.font[DEFAULT_FONT],
-                       touch_message, nullptr, nullptr);
-}
-
 const char *touch_reading(GuiObject *, const void *) {
     return tc.reading;
 }
@@ -322,13 +308,48 @@ void set_reading(uint16_t x, uint16_t y) {
     tfp_snprintf(tc.reading, sizeof(tc.reading), "%d*%d-%d-%d", x, y, 0, 0);
 }
 
+// The pen where it is now, if it is down.
+void follow_pen() {
+    if (!SPITouch_IRQ()) return;
+    TouchPoint p = SPITouch_GetCoords();
+    bool moved = p.x != tc.pen_x || p.y != tc.pen_y;
+    tc.pen_x = p.x;
+    tc.pen_y = p.y;
+    tc.pen_down = true;
+    if (tc.screen == TXCFG_TOUCH_TEST && moved) {
+        set_reading(p.x, p.y);
+        _GUI_Redraw(&calib.message.header);
+    }
+}
+
+// Every press and repeat of a touch on the label, as the touch handler
+// gives them: a tap shorter than the page's event step still counts.
+void pen_seen(GuiObject *, int8_t, const void *) {
+    follow_pen();
+}
+
+void calibrate_touch(GuiObject *, const void *) {
+    PAGE_RemoveAllObjects();
+    PAGE_SetModal(1);
+    tc.screen = TXCFG_TOUCH;
+    tc.step = 0;
+    tc.pen_down = false;
+    SPITouch_Calibrate(UNIT_SCALE, UNIT_SCALE, 0, 0);
+    // First, so that it lies below the rest: the whole screen takes touches.
+    GUI_CreateLabelBox(&calib.message, 0, 0, LCD_WIDTH, LCD_HEIGHT, &Display.font[DEFAULT_FONT],
+                       touch_message, pen_seen, nullptr);
+    GUI_CreateLabelBox(&gui_objs.title, 40, 10, 0, 0, &Display.font[TITLE_FONT], nullptr, nullptr,
+                       _tr("Touch Calibrate"));
+    show_marker();
+}
+
 void show_touch_test() {
     PAGE_RemoveAllObjects();
     tc.screen = TXCFG_TOUCH_TEST;
     PAGE_ShowHeader_ExitOnly(_tr("Touch Test"), back_to_rows);
     set_reading(tc.pen_x, tc.pen_y);
     GUI_CreateLabelBox(&calib.message, 165, 123, 150, 25, &Display.font[DEFAULT_FONT],
-                       touch_reading, nullptr, nullptr);
+                       touch_reading, pen_seen, nullptr);
 }
 
 void finish_touch_calibration() {
@@ -345,24 +366,12 @@ void finish_touch_calibration() {
 }
 
 // A touch counts when the pen lifts, at the point it was last seen at.
-bool touch_taken() {
-    if (SPITouch_IRQ()) {
-        TouchPoint p = SPITouch_GetCoords();
-        tc.pen_x = p.x;
-        tc.pen_y = p.y;
-        tc.pen_down = true;
-        return false;
-    }
-    bool lifted = tc.pen_down;
-    tc.pen_down = false;
-    return lifted;
-}
-
 void touch_step() {
-    if (!touch_taken()) {
+    if (SPITouch_IRQ() || !tc.pen_down) {
         draw_cross(targets[tc.step]);
         return;
     }
+    tc.pen_down = false;
     if (tc.step == 1) {
         finish_touch_calibration();
         return;
@@ -371,16 +380,6 @@ void touch_step() {
     tc.first_y = tc.pen_y;
     tc.step = 1;
     show_marker();
-    _GUI_Redraw(&calib.message.header);
-}
-
-void touch_test_step() {
-    if (!SPITouch_IRQ()) return;
-    TouchPoint p = SPITouch_GetCoords();
-    if (p.x == tc.pen_x && p.y == tc.pen_y) return;
-    tc.pen_x = p.x;
-    tc.pen_y = p.y;
-    set_reading(p.x, p.y);
     _GUI_Redraw(&calib.message.header);
 }
 
@@ -448,7 +447,7 @@ void PAGE_TxConfigureEvent() {
     switch (tc.screen) {
     case TXCFG_STICKS: widen_calibration(); break;
     case TXCFG_TOUCH: touch_step(); break;
-    case TXCFG_TOUCH_TEST: touch_test_step(); break;
+    case TXCFG_TOUCH_TEST: follow_pen(); break;
     default: break;
     }
 }
