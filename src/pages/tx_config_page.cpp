@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <iterator>
 
 #include "config/display.h"
 #include "config/language.h"
+#include "controls/buttons.h"
 #include "controls/inputs.h"
 #include "graphics/lcd_gfx.h"
 #include "pages/page_objects.h"
@@ -212,6 +214,10 @@ constexpr const char *stick_messages[] = {
     _tr_noop("Calibration done.\n \nPress ENT."),
 };
 
+// Outside pagemem: a page set-up clears that while the keys may be linked.
+// Ahead of the GUI's own keys, which would take Exit.
+ButtonAction calibration_keys;
+
 int16_t raw_reading(unsigned input) {
     int32_t v = CHAN_ReadRawInput((int)input + 1);
     return (int16_t)(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
@@ -229,7 +235,7 @@ void widen_calibration() {
 
 void end_stick_calibration(bool keep) {
     if (!keep) std::copy(std::begin(tc.saved), std::end(tc.saved), Transmitter.calibrate);
-    PAGE_SetActionCB(nullptr);
+    BUTTON_UnregisterCallback(&calibration_keys);
     PROTOCOL_Init(0);
 }
 
@@ -267,7 +273,10 @@ void calibrate_sticks(GuiObject *, const void *) {
     tc.screen = TXCFG_STICKS;
     tc.step = 0;
     std::copy(std::begin(Transmitter.calibrate), std::end(Transmitter.calibrate), tc.saved);
-    PAGE_SetActionCB(stick_keys);
+    BUTTON_RegisterCallback(&calibration_keys, INPUT_KeyBit(BUT_ENTER) | INPUT_KeyBit(BUT_EXIT),
+                            BTN_PRESS | BTN_RELEASE | BTN_LONGPRESS | BTN_LONGRELEASE |
+                                BTN_PRIORITY,
+                            stick_keys, nullptr);
     GUI_CreateLabelBox(&calib.message, 1, 40, 0, 0, &Display.font[NARROW_FONT], stick_message,
                        nullptr, nullptr);
 }
@@ -356,6 +365,8 @@ void finish_touch_calibration() {
     TouchCalibrationSettings cal;
     if (!TXCFG_TouchCalibration(tc.first_x, tc.first_y, tc.pen_x, tc.pen_y, &cal)) {
         cal = {UNIT_SCALE, UNIT_SCALE, 0, 0};
+        fprintf(stderr, "touch calibration: the touches at %d,%d and %d,%d share an axis\n",
+                tc.first_x, tc.first_y, tc.pen_x, tc.pen_y);
         NOTICE_Warning(_tr("Touch Calibrate"),
                        _tr("The two touches were in one line: the touch screen is left "
                            "uncalibrated."));
@@ -445,7 +456,10 @@ void PAGE_TxConfigureInit(int) {
 
 void PAGE_TxConfigureEvent() {
     switch (tc.screen) {
-    case TXCFG_STICKS: widen_calibration(); break;
+    case TXCFG_STICKS:
+        // Before the first Enter the old ranges stay as they were.
+        if (tc.step > 0) widen_calibration();
+        break;
     case TXCFG_TOUCH: touch_step(); break;
     case TXCFG_TOUCH_TEST: follow_pen(); break;
     default: break;
