@@ -181,8 +181,9 @@ int RTCPAGE_DaysInMonth(int year, int month) {
 }
 
 void PAGE_RTCInit(int) {
+    // Not modal: the page is in no menu, so only the quick pages' ring
+    // leaves it with Left and Right.
     PAGE_RemoveAllObjects();
-    PAGE_SetModal(1);
     uint32_t now = RTC_GetValue();
     rs.shown = now;
     // The fields are plain 24-hour values whatever the time format.
