@@ -97,34 +97,39 @@ const char *field_label_text(GuiObject *, const void *data) {
     return _tr(field_names[field_at((unsigned)(intptr_t)data)]);
 }
 
-const char *date_format_text(GuiObject *, int dir, void *) {
+// A format steps only when asked to: a value from the file outside the
+// formats is shown as the clock reads it (the first format) and kept.
+bool step_format(int current, int count, int dir, int *stepped) {
     bool changed = false;
-    Transmitter.date_format =
-        (uint8_t)(GUI_TextSelectHelper(Transmitter.date_format, 0, RTC_NUM_DATE_FORMATS - 1, dir, 1,
-                                       1, &changed) &
-                  0xF);
-    if (changed) {
+    *stepped = GUI_TextSelectHelper(current, 0, count - 1, dir, 1, 1, &changed);
+    return changed && dir;
+}
+
+void redraw_formatted() {
+    redraw_pair(gui.to_set);
+    redraw_pair(gui.result);
+}
+
+const char *date_format_text(GuiObject *, int dir, void *) {
+    int f;
+    if (step_format(Transmitter.date_format, RTC_NUM_DATE_FORMATS, dir, &f)) {
+        Transmitter.date_format = (uint8_t)f & 0xF;
         redraw_fields(0, 2);
-        redraw_pair(gui.to_set);
-        redraw_pair(gui.result);
+        redraw_formatted();
     }
-    unsigned f = Transmitter.date_format;
-    return _tr(dateformats[f < RTC_NUM_DATE_FORMATS ? f : 0]);
+    unsigned now = Transmitter.date_format;
+    return _tr(dateformats[now < RTC_NUM_DATE_FORMATS ? now : 0]);
 }
 
 const char *time_format_text(GuiObject *, int dir, void *) {
-    bool changed = false;
-    Transmitter.time_format =
-        (uint8_t)(GUI_TextSelectHelper(Transmitter.time_format, 0, RTC_NUM_TIME_FORMATS - 1, dir, 1,
-                                       1, &changed) &
-                  0xF);
-    if (changed) {
+    int f;
+    if (step_format(Transmitter.time_format, RTC_NUM_TIME_FORMATS, dir, &f)) {
+        Transmitter.time_format = (uint8_t)f & 0xF;
         redraw_fields(3, 3);
-        redraw_pair(gui.to_set);
-        redraw_pair(gui.result);
+        redraw_formatted();
     }
-    unsigned f = Transmitter.time_format;
-    return _tr(timeformats[f < RTC_NUM_TIME_FORMATS ? f : 0]);
+    unsigned now = Transmitter.time_format;
+    return _tr(timeformats[now < RTC_NUM_TIME_FORMATS ? now : 0]);
 }
 
 // data: 0 the date, 1 the time.

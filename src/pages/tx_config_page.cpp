@@ -169,7 +169,9 @@ const char *setting_text(GuiObject *, int dir, void *data) {
     const Setting &s = settings[(intptr_t)data];
     bool changed = false;
     int v = GUI_TextSelectHelper(s.get(), s.min, s.max, dir, s.step, s.big_step, &changed);
-    if (changed) s.set(v);
+    // Only a step stores: a value from the file outside the row's range is
+    // shown limited but kept until the user changes it.
+    if (changed && dir) s.set(v);
     return shown_text(s, v);
 }
 
@@ -470,7 +472,6 @@ void PAGE_TxConfigureExit() {
     if (tc.screen == TXCFG_STICKS) end_stick_calibration(false);
     tc.screen = TXCFG_ROWS;
     PAGE_SetModal(0);
-    CONFIG_SaveTxIfNeeded();
 }
 
 void LANGPage_Select(void (*return_page)(int)) {

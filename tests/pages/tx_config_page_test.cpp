@@ -43,10 +43,16 @@ TEST_F(TxConfigScreen, TheBatteryAlarmStopsAtItsEnds) {
         int dir;
         uint16_t to;
         const char *shown;
-    } cases[] = {{3350, -1, 3300, " 3.30V"},  {3300, -1, 3300, " 3.30V"},
-                 {3300, -2, 3300, " 3.30V"},  {11950, 1, 12000, "12.00V"},
-                 {12000, 2, 12000, "12.00V"}, {4000, 2, 4500, " 4.50V"},
-                 {4050, 0, 4050, " 4.05V"}};
+    } cases[] = {{3350, -1, 3300, " 3.30V"},
+                 {3300, -1, 3300, " 3.30V"},
+                 {3300, -2, 3300, " 3.30V"},
+                 {11950, 1, 12000, "12.00V"},
+                 {12000, 2, 12000, "12.00V"},
+                 {4000, 2, 4500, " 4.50V"},
+                 {4050, 0, 4050, " 4.05V"},
+                 // A file's value past the end is shown limited, stored limited once stepped.
+                 {20000, 0, 20000, "12.00V"},
+                 {20000, -1, 12000, "12.00V"}};
     for (const Case &c : cases) {
         Transmitter.batt_alarm = c.from;
         EXPECT_STREQ(step(BATTERY_ALARM, c.dir), c.shown) << c.from << " " << c.dir;
@@ -264,6 +270,28 @@ TEST_F(TxConfigRun, EachRowsEditIsSaved) {
         EXPECT_EQ(key_of(tx(), c.section, c.key), c.value) << c.key;
         std::filesystem::remove(dir.file("filesystem/zuve12/tx.ini"));
     }
+}
+
+// Every row changed and saved: the next start reads the file back to the
+// same settings (saved again unchanged) and draws the same page.
+TEST_F(TxConfigRun, AllRowsChangedReadBackToTheSameScreen) {
+    // Page 9 and back draws page 8 whole; what was drawn before is dropped.
+    const std::string redraw = "hold Right 50\nwait 300\nprint texts\nprint channels\n"
+                               "hold Left 50\nwait 300\nprint texts\n";
+    auto last_drawing = [](const std::string &out) {
+        return out.substr(out.find('\n', out.rfind("channels:")) + 1);
+    };
+    std::string edits;
+    for (int y : {78, 173, 192, 211, 249}) edits += tap(LEFT_INC, y + 8);
+    edits += tap(LEFT_DEC, 230 + 8);
+    for (int y : {59, 78, 97, 143, 162, 181, 227, 246}) edits += tap(RIGHT_INC, y + 8);
+    const std::string edited = last_drawing(run(edits + redraw).out);
+    const std::string saved = tx();
+    const std::string restarted = last_drawing(run(redraw).out);
+    EXPECT_EQ(tx(), saved);
+    EXPECT_EQ(restarted, edited);
+    for (const char *shown : {"Mode 3", "4.05V", "Fahren", "Foot", "On", "00:25"})
+        EXPECT_NE(restarted.find(std::string(shown) + "\""), std::string::npos) << shown;
 }
 
 TEST_F(TxConfigRun, TheLanguageChosenSurvivesARestart) {
