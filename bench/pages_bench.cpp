@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "config/display.h"
+#include "config/language.h"
 #include "config/model_file.h"
 #include "config/tx.h"
 #include "gui/keyboard.h"
@@ -27,6 +28,7 @@
 #include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
+#include "pages/tx_config_page.h"
 #include "platform/strings.h"
 #include "support/files.h"
 #include "support/virtual_target.h"
@@ -91,6 +93,24 @@ void BM_PageChangeAndFullRedraw(benchmark::State &state) {
     for (auto _ : state) change_page();
 }
 BENCHMARK(BM_PageChangeAndFullRedraw);
+
+// Transmitter config switched between English and the shipped German as
+// its language list's Load does it: the file read, the page rebuilt and
+// redrawn whole.
+void BM_LanguageSwitchAndRedraw(benchmark::State &state) {
+    enter_config();
+    PAGE_ChangeByID(PAGE_TXCONFIG);
+    refresh();
+    unsigned language = 0;
+    for (auto _ : state) {
+        language = 1 - language;
+        CONFIG_ReadLang(language);
+        PAGE_TxConfigureInit(0);
+        refresh();
+    }
+    CONFIG_ReadLang(0);
+}
+BENCHMARK(BM_LanguageSwitchAndRedraw);
 
 // Model setup from another page and back, each with its full redraw.
 void BM_ModelSetupChangeAndFullRedraw(benchmark::State &state) {

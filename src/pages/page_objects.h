@@ -16,7 +16,10 @@
 #include "pages/model_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
+#include "pages/rtc_page.h"
 #include "pages/splash_page.h"
+#include "pages/tx_config_page.h"
+#include "pages/usb_page.h"
 
 // One member per page; pages add theirs here.
 union PageObjects {
@@ -27,6 +30,9 @@ union PageObjects {
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;
+    TxConfigObjects txconfig;
+    RtcPageObjects rtc;
+    UsbPageObjects usb;
 };
 union PageMem {
     MainPageState main;
@@ -34,6 +40,9 @@ union PageMem {
     MixerPageState mixer;
     ModelPageState model;
     SplashState splash;
+    TxConfigState txconfig;
+    RtcPageState rtc;
+    UsbPageState usb;
 };
 
 struct GuiObjects {

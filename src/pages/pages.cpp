@@ -16,7 +16,10 @@
 #include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
+#include "pages/rtc_page.h"
 #include "pages/splash_page.h"
+#include "pages/tx_config_page.h"
+#include "pages/usb_page.h"
 #include "platform/notice.h"
 #include "platform/printf.h"
 #include "protocol/protocol.h"
@@ -41,15 +44,15 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
+    {PAGE_TxConfigureInit, PAGE_TxConfigureEvent, PAGE_TxConfigureExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_USBInit, PAGE_USBEvent, PAGE_USBExit},
+    {PAGE_RTCInit, PAGE_RTCEvent, nullptr},
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
