@@ -11,6 +11,7 @@
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
 #include "pages/model_page.h"
+#include "pages/monitor_pages.h"
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
 #include "pages/splash_page.h"
@@ -20,6 +21,7 @@ union PageObjects {
     MainPageObjects main;
     MainLayoutObjects layout;
     ModelPageObjects model;
+    MonitorObjects monitor;
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;

@@ -13,6 +13,7 @@
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
 #include "pages/model_page.h"
+#include "pages/monitor_pages.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
 #include "pages/splash_page.h"
@@ -43,9 +44,9 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
+    {PAGE_InputtestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
+    {PAGE_ButtontestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
