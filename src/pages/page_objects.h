@@ -15,6 +15,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
 #include "pages/splash_page.h"
+#include "pages/telem_pages.h"
 
 // One member per page; pages add theirs here.
 union PageObjects {
@@ -25,6 +26,7 @@ union PageObjects {
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;
+    TelemMonitorObjects telem;
 };
 union PageMem {
     MainPageState main;

@@ -17,6 +17,7 @@
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
 #include "pages/splash_page.h"
+#include "pages/telem_pages.h"
 #include "platform/notice.h"
 #include "platform/printf.h"
 #include "protocol/protocol.h"
@@ -42,7 +43,7 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_TelemtestInit, PAGE_TelemtestEvent, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
     {PAGE_InputtestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
