@@ -16,6 +16,7 @@
 #include "pages/reorder_list.h"
 #include "pages/splash_page.h"
 #include "pages/telem_pages.h"
+#include "pages/timer_page.h"
 
 // One member per page; pages add theirs here.
 union PageObjects {
@@ -27,12 +28,14 @@ union PageObjects {
     ReorderObjects reorder;
     SplashObjects splash;
     TelemMonitorObjects telem;
+    TimerPageObjects timer;
 };
 union PageMem {
     MainPageState main;
     MainLayoutState layout;
     ModelPageState model;
     SplashState splash;
+    TimerPageState timer;
 };
 
 struct GuiObjects {

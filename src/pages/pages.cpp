@@ -18,6 +18,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/splash_page.h"
 #include "pages/telem_pages.h"
+#include "pages/timer_page.h"
 #include "platform/notice.h"
 #include "platform/printf.h"
 #include "protocol/protocol.h"
@@ -37,7 +38,7 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_ModelInit, PAGE_ModelEvent, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_TimerInit, PAGE_TimerEvent, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
@@ -52,7 +53,7 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_SetTimerInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
