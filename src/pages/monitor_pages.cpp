@@ -184,10 +184,6 @@ constexpr KeyPlace key_place[NUM_KEYS] = {
 };
 constexpr uint16_t IND_W = 16, IND_H = 16, KEY_NAME_W = 48, KEY_NAME_H = 16;
 
-bool key_present(unsigned key) {
-    return !((Transmitter.absent_keys >> key) & 1);
-}
-
 const char *key_name_text(GuiObject *, const void *data) {
     return INPUT_ButtonName((unsigned)reinterpret_cast<intptr_t>(data));
 }
@@ -217,7 +213,7 @@ void update_keys() {
     uint32_t held = ScanButtons();
     ms.keys = held;
     for (unsigned key = 1; key <= NUM_KEYS; key++)
-        if (key_present(key))
+        if (PAGE_KeyPresent(key))
             GUI_SetLabelDesc(
                 &keys.indicator[key - 1],
                 &Display.font[held & INPUT_KeyBit(key) ? SMALLBOXNEG_FONT : SMALLBOX_FONT]);
@@ -237,6 +233,10 @@ void leave_modal(GuiObject *, const void *) {
 }
 
 } // namespace
+
+bool PAGE_KeyPresent(unsigned key) {
+    return key >= 1 && key <= NUM_KEYS && !((Transmitter.absent_keys >> key) & 1);
+}
 
 void PAGE_ChantestInit(int) {
     start(MODE_CHANNELS);
@@ -260,7 +260,7 @@ void PAGE_ButtontestInit(int) {
     LabelStyle right = Display.font[DEFAULT_FONT];
     right.style = LABEL_RIGHT;
     for (unsigned key = 1; key <= NUM_KEYS; key++) {
-        if (!key_present(key)) continue;
+        if (!PAGE_KeyPresent(key)) continue;
         KeyPlace p = key_place[key - 1];
         const void *data = reinterpret_cast<const void *>(intptr_t(key));
         bool right_side = p.x > 0;

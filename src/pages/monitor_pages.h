@@ -40,3 +40,6 @@ void PAGE_ChantestEvent();
 void PAGE_ChantestExit();
 // The channel monitor over another page: leaving it calls return_page(arg).
 void PAGE_ChantestModal(void (*return_page)(int), int arg);
+// Whether the hardware has key number key (1...18): the hardware file may
+// mark keys absent.
+bool PAGE_KeyPresent(unsigned key);

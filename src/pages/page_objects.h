@@ -17,6 +17,7 @@
 #include "pages/splash_page.h"
 #include "pages/telem_pages.h"
 #include "pages/timer_page.h"
+#include "pages/trim_page.h"
 
 // One member per page; pages add theirs here.
 union PageObjects {
@@ -29,6 +30,7 @@ union PageObjects {
     SplashObjects splash;
     TelemMonitorObjects telem;
     TimerPageObjects timer;
+    TrimPageObjects trim;
 };
 union PageMem {
     MainPageState main;
@@ -36,6 +38,7 @@ union PageMem {
     ModelPageState model;
     SplashState splash;
     TimerPageState timer;
+    TrimPageState trim;
 };
 
 struct GuiObjects {

@@ -19,6 +19,7 @@
 #include "pages/splash_page.h"
 #include "pages/telem_pages.h"
 #include "pages/timer_page.h"
+#include "pages/trim_page.h"
 #include "platform/notice.h"
 #include "platform/printf.h"
 #include "protocol/protocol.h"
@@ -40,7 +41,7 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_ModelInit, PAGE_ModelEvent, nullptr},
     {PAGE_TimerInit, PAGE_TimerEvent, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_TrimInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},

@@ -3,10 +3,10 @@
 // sums can be set directly.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "page_fixture.h"
+#include "page_script.h"
 #include "pages/page_objects.h"
 #include "services/timer.h"
 #include "support/files.h"
@@ -20,8 +20,7 @@ const char OPEN_PAGE[] = "wait 4000\n"
                          "press Right\nwait 100\nrelease Right\nwait 300\n";
 
 std::string tap(int x, int y) {
-    return "touch " + std::to_string(x) + " " + std::to_string(y) +
-           "\nwait 100\nuntouch\nwait 300\n";
+    return SCRIPT_Tap(x, y);
 }
 // Each timer's column: its right arrows, its value fields; rows 20 apart.
 constexpr int RIGHT_ARROW_X[2] = {250, 462}, FIELD_X[2] = {190, 400}, TOP_Y[2] = {56, 156};
@@ -30,20 +29,6 @@ std::string right_arrow(int timer, int row) {
 }
 std::string field(int timer, int row) {
     return tap(FIELD_X[timer / 2], TOP_Y[timer % 2] + 20 * row);
-}
-
-std::string section_of(const std::string &file, const std::string &section) {
-    std::istringstream in(file);
-    std::string line, out;
-    bool on = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[') {
-            on = line == "[" + section + "]";
-            continue;
-        }
-        if (on) out += line + "\n";
-    }
-    return out;
 }
 
 struct TimerEdit {
@@ -73,12 +58,8 @@ const TimerEdit edits[] = {
 
 TEST_P(TimersPage, TheEditIsSaved) {
     const TimerEdit &e = GetParam();
-    TempDir dir;
-    TEST_CopyShippedConfig(dir.path());
-    RunResult r = TEST_RunHeadless(dir.path(), std::string(OPEN_PAGE) + e.script + "close save\n");
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::string model = TEST_ReadFile(dir.file("filesystem/zuve12/models/model1.ini"));
-    EXPECT_EQ(section_of(model, e.section), e.expected);
+    std::string model = SCRIPT_SavedTrainer(OPEN_PAGE + e.script);
+    EXPECT_EQ(INI_Section(model, e.section), e.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, TimersPage, ::testing::ValuesIn(edits),
