@@ -8,6 +8,7 @@
 #include "gui/button.h"
 #include "gui/dialog.h"
 #include "gui/label.h"
+#include "pages/datalog_page.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
 #include "pages/model_page.h"
@@ -31,6 +32,7 @@ union PageObjects {
     TelemMonitorObjects telem;
     TimerPageObjects timer;
     TrimPageObjects trim;
+    DatalogPageObjects datalog;
 };
 union PageMem {
     MainPageState main;
@@ -39,6 +41,7 @@ union PageMem {
     SplashState splash;
     TimerPageState timer;
     TrimPageState trim;
+    DatalogPageState datalog;
 };
 
 struct GuiObjects {

@@ -10,6 +10,7 @@
 #include "controls/inputs.h"
 #include "gui/label.h"
 #include "mixer/model.h"
+#include "pages/datalog_page.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
 #include "pages/model_page.h"
@@ -42,7 +43,7 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_TimerInit, PAGE_TimerEvent, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_TrimInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_DatalogInit, PAGE_DatalogEvent, nullptr},
     {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_TelemtestInit, PAGE_TelemtestEvent, nullptr},
