@@ -16,6 +16,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
 #include "pages/splash_page.h"
+#include "pages/telem_config_page.h"
 #include "pages/telem_pages.h"
 #include "pages/timer_page.h"
 #include "pages/trim_page.h"
@@ -33,6 +34,7 @@ union PageObjects {
     TimerPageObjects timer;
     TrimPageObjects trim;
     DatalogPageObjects datalog;
+    TelemConfigObjects telemconfig;
 };
 union PageMem {
     MainPageState main;

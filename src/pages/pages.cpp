@@ -18,6 +18,7 @@
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
 #include "pages/splash_page.h"
+#include "pages/telem_config_page.h"
 #include "pages/telem_pages.h"
 #include "pages/timer_page.h"
 #include "pages/trim_page.h"
@@ -41,7 +42,7 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_ModelInit, PAGE_ModelEvent, nullptr},
     {PAGE_TimerInit, PAGE_TimerEvent, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_TelemconfigInit, nullptr, nullptr},
     {PAGE_TrimInit, nullptr, nullptr},
     {PAGE_DatalogInit, PAGE_DatalogEvent, nullptr},
     {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
