@@ -13,6 +13,7 @@
 #include "graphics/lcd_string.h"
 #include "gui/gui.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_standard.h"
 #include "pages/pages.h"
 #include "platform/busy_wait.h"
 #include "platform/channels.h"
@@ -30,7 +31,6 @@
 #include "services/dimmer.h"
 #include "services/music.h"
 #include "services/rtc.h"
-#include "mixer/mixer_standard.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
 
@@ -112,16 +112,15 @@ static void wait_ms(uint32_t ms) {
     PWR_Shutdown();
 }
 
+// A range test ends first: its lowered power is never saved.
 static void save_settings() {
+    PAGE_Test();
     CONFIG_SaveModelIfNeeded();
     CONFIG_SaveTxIfNeeded();
 }
 
 [[noreturn]] static void power_off() {
-    if (!(BATTERY_Check() & BATTERY_CRITICAL)) {
-        PAGE_Test();
-        save_settings();
-    }
+    if (!(BATTERY_Check() & BATTERY_CRITICAL)) save_settings();
     if (Transmitter.music_shutdown) {
         MUSIC_Play(MUSIC_SHUTDOWN);
         wait_ms(SHUTDOWN_TUNE_MS);

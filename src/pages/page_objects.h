@@ -14,6 +14,7 @@
 #include "pages/model_page.h"
 #include "pages/monitor_pages.h"
 #include "pages/placeholder_page.h"
+#include "pages/range_page.h"
 #include "pages/reorder_list.h"
 #include "pages/splash_page.h"
 #include "pages/telem_config_page.h"
@@ -35,6 +36,7 @@ union PageObjects {
     TrimPageObjects trim;
     DatalogPageObjects datalog;
     TelemConfigObjects telemconfig;
+    RangeObjects range;
 };
 union PageMem {
     MainPageState main;
@@ -44,6 +46,7 @@ union PageMem {
     TimerPageState timer;
     TrimPageState trim;
     DatalogPageState datalog;
+    RangeState range;
 };
 
 struct GuiObjects {

@@ -17,6 +17,7 @@
 #include "pages/monitor_pages.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
+#include "pages/range_page.h"
 #include "pages/splash_page.h"
 #include "pages/telem_config_page.h"
 #include "pages/telem_pages.h"
@@ -48,7 +49,7 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_TelemtestInit, PAGE_TelemtestEvent, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_RangeInit, nullptr, PAGE_RangeExit},
     {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
     {PAGE_InputtestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
     {PAGE_ButtontestInit, PAGE_ChantestEvent, PAGE_ChantestExit},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "page_script.h"
 #include "support/files.h"
 
 namespace {
@@ -86,16 +87,7 @@ bool has_text(const std::vector<Text> &texts, const std::string &s) {
     return std::any_of(texts.begin(), texts.end(), [&](const Text &t) { return t.text == s; });
 }
 
-class Monitors : public ::testing::Test {
-protected:
-    TempDir dir;
-    void SetUp() override { TEST_CopyShippedConfig(dir.path()); }
-    std::string run(const std::string &script) {
-        RunResult r = TEST_RunHeadless(dir.path(), script);
-        EXPECT_EQ(r.exit_code, 0) << r.err;
-        return r.out;
-    }
-};
+class Monitors : public ShippedRun {};
 
 // The Trainer's six channels in one row: the values shown on opening, and
 // after the sticks moved with the page open (each changed bar redrawn).

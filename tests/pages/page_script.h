@@ -44,3 +44,16 @@ inline std::string SCRIPT_SavedTrainer(const std::string &script) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return TEST_ReadFile(dir.file("filesystem/zuve12/models/model1.ini"));
 }
+
+// A run of the emulator on a copy of the shipped configuration: its
+// standard output.
+class ShippedRun : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override { TEST_CopyShippedConfig(dir.path()); }
+    std::string run(const std::string &script) {
+        RunResult r = TEST_RunHeadless(dir.path(), script);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r.out;
+    }
+};
