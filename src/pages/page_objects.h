@@ -16,6 +16,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/range_page.h"
 #include "pages/reorder_list.h"
+#include "pages/scanner_page.h"
 #include "pages/splash_page.h"
 #include "pages/telem_config_page.h"
 #include "pages/telem_pages.h"
@@ -37,6 +38,7 @@ union PageObjects {
     DatalogPageObjects datalog;
     TelemConfigObjects telemconfig;
     RangeObjects range;
+    ScannerObjects scanner;
 };
 union PageMem {
     MainPageState main;
@@ -47,6 +49,7 @@ union PageMem {
     TrimPageState trim;
     DatalogPageState datalog;
     RangeState range;
+    ScannerState scanner;
 };
 
 struct GuiObjects {

@@ -18,6 +18,7 @@
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
 #include "pages/range_page.h"
+#include "pages/scanner_page.h"
 #include "pages/splash_page.h"
 #include "pages/telem_config_page.h"
 #include "pages/telem_pages.h"
@@ -53,7 +54,7 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
     {PAGE_InputtestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
     {PAGE_ButtontestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_ScannerInit, PAGE_ScannerEvent, PAGE_ScannerExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit},

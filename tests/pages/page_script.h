@@ -51,8 +51,8 @@ class ShippedRun : public ::testing::Test {
 protected:
     TempDir dir;
     void SetUp() override { TEST_CopyShippedConfig(dir.path()); }
-    std::string run(const std::string &script) {
-        RunResult r = TEST_RunHeadless(dir.path(), script);
+    std::string run(const std::string &script, const std::string &options = "") {
+        RunResult r = TEST_RunHeadless(dir.path(), script, options);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         return r.out;
     }
