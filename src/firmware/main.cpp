@@ -131,7 +131,9 @@ static void wait_ms(uint32_t ms) {
 // stays on the screen this long.
 constexpr uint32_t REFUSED_SAVE_SHOWN_MS = 3000;
 
+// A range test ends first: its lowered power is never saved.
 static void save_settings() {
+    PAGE_Test();
     unsigned failed = CONFIG_FailedSaves();
     CONFIG_SaveModelIfNeeded();
     CONFIG_SaveTxIfNeeded();
@@ -142,10 +144,7 @@ static void save_settings() {
 }
 
 [[noreturn]] static void power_off() {
-    if (!(BATTERY_Check() & BATTERY_CRITICAL)) {
-        PAGE_Test();
-        save_settings();
-    }
+    if (!(BATTERY_Check() & BATTERY_CRITICAL)) save_settings();
     if (Transmitter.music_shutdown) {
         MUSIC_Play(MUSIC_SHUTDOWN);
         wait_ms(SHUTDOWN_TUNE_MS);

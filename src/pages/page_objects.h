@@ -10,14 +10,22 @@
 #include "gui/button.h"
 #include "gui/dialog.h"
 #include "gui/label.h"
+#include "pages/datalog_page.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
 #include "pages/mixer_page.h"
 #include "pages/model_page.h"
+#include "pages/monitor_pages.h"
 #include "pages/placeholder_page.h"
+#include "pages/range_page.h"
 #include "pages/reorder_list.h"
 #include "pages/rtc_page.h"
+#include "pages/scanner_page.h"
 #include "pages/splash_page.h"
+#include "pages/telem_config_page.h"
+#include "pages/telem_pages.h"
+#include "pages/timer_page.h"
+#include "pages/trim_page.h"
 #include "pages/tx_config_page.h"
 #include "pages/usb_page.h"
 
@@ -27,12 +35,20 @@ union PageObjects {
     MainLayoutObjects layout;
     MixerPageObjects mixer;
     ModelPageObjects model;
+    MonitorObjects monitor;
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;
     TxConfigObjects txconfig;
     RtcPageObjects rtc;
     UsbPageObjects usb;
+    TelemMonitorObjects telem;
+    TimerPageObjects timer;
+    TrimPageObjects trim;
+    DatalogPageObjects datalog;
+    TelemConfigObjects telemconfig;
+    RangeObjects range;
+    ScannerObjects scanner;
 };
 union PageMem {
     MainPageState main;
@@ -43,6 +59,11 @@ union PageMem {
     TxConfigState txconfig;
     RtcPageState rtc;
     UsbPageState usb;
+    TimerPageState timer;
+    TrimPageState trim;
+    DatalogPageState datalog;
+    RangeState range;
+    ScannerState scanner;
 };
 
 struct GuiObjects {

@@ -10,14 +10,22 @@
 #include "controls/inputs.h"
 #include "gui/label.h"
 #include "mixer/model.h"
+#include "pages/datalog_page.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
 #include "pages/mixer_page.h"
 #include "pages/model_page.h"
+#include "pages/monitor_pages.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
+#include "pages/range_page.h"
 #include "pages/rtc_page.h"
+#include "pages/scanner_page.h"
 #include "pages/splash_page.h"
+#include "pages/telem_config_page.h"
+#include "pages/telem_pages.h"
+#include "pages/timer_page.h"
+#include "pages/trim_page.h"
 #include "pages/tx_config_page.h"
 #include "pages/usb_page.h"
 #include "platform/notice.h"
@@ -39,22 +47,22 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit},
     {PAGE_MixerInit, PAGE_MixerEvent, PAGE_MixerExit},
     {PAGE_ModelInit, PAGE_ModelEvent, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_TimerInit, PAGE_TimerEvent, nullptr},
+    {PAGE_TelemconfigInit, nullptr, nullptr},
+    {PAGE_TrimInit, nullptr, nullptr},
+    {PAGE_DatalogInit, PAGE_DatalogEvent, nullptr},
     {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
     {PAGE_TxConfigureInit, PAGE_TxConfigureEvent, PAGE_TxConfigureExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_TelemtestInit, PAGE_TelemtestEvent, nullptr},
+    {PAGE_RangeInit, nullptr, PAGE_RangeExit},
+    {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
+    {PAGE_InputtestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
+    {PAGE_ButtontestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
+    {PAGE_ScannerInit, PAGE_ScannerEvent, PAGE_ScannerExit},
     {PAGE_USBInit, PAGE_USBEvent, PAGE_USBExit},
     {PAGE_RTCInit, PAGE_RTCEvent, nullptr},
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_SetTimerInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},

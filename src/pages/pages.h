@@ -11,8 +11,8 @@
 #include "pages/dialogs.h"
 
 constexpr unsigned PAGE_MAIN = 0, PAGE_MIXER = 1, PAGE_MODELSETUP = 2, PAGE_TELEMCONFIG = 4,
-                   PAGE_TXCONFIG = 8, PAGE_TELEMMONITOR = 9, PAGE_RANGE = 10, PAGE_RTC = 16,
-                   PAGE_SPLASH = 17, PAGE_MODELMENU = 19;
+                   PAGE_TXCONFIG = 8, PAGE_TELEMMONITOR = 9, PAGE_RANGE = 10, PAGE_CHANMONITOR = 11,
+                   PAGE_RTC = 16, PAGE_SPLASH = 17, PAGE_MODELMENU = 19;
 // Menus: the main page's own, the model menu, the transmitter menu, and the
 // model menu of the standard mixer (entered only, never cycled through).
 constexpr int8_t SECTION_MAIN = 0, SECTION_MODEL = 1, SECTION_TX = 2,
