@@ -16,6 +16,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
 #include "pages/splash_page.h"
+#include "pages/standard/std_pages.h"
 
 // One member per page; pages add theirs here.
 union PageObjects {
@@ -25,12 +26,14 @@ union PageObjects {
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;
+    StdPageObjects standard;
 };
 union PageMem {
     MainPageState main;
     MainLayoutState layout;
     ModelPageState model;
     SplashState splash;
+    StdPageState standard;
 };
 
 struct GuiObjects {
