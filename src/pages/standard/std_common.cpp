@@ -92,6 +92,7 @@ void STDMIX_ShowHeader(unsigned page, int switch_role) {
 }
 
 void STDMIX_ShowInvalid() {
+    pagemem.standard.invalid = true;
     GUI_CreateLabelBox(&gui_objs.u.standard.invalid, INVALID_X, INVALID_Y, INVALID_W, INVALID_H,
                        &Display.font[NARROW_FONT], nullptr, nullptr, "Invalid model ini!");
 }

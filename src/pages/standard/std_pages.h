@@ -71,6 +71,7 @@ struct StdPageState {
     uint8_t first_row, max_first_row;
     uint8_t list_kind;
     uint8_t mixer_count;
+    bool invalid; // the role has the wrong mixers: only the label shows
     MixerEntry *mixer[STD_MAX_MIXERS];
     MixerEntry *cur;
     int32_t raw[NUM_SAFETY]; // the graphs' copy of the inputs, by source number
