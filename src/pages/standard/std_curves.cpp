@@ -345,9 +345,9 @@ void build_curves() {
                        &Display.font[DEFAULT_FONT], STDMIX_TrText, nullptr, _tr_noop("Mode"));
     GUI_CreateTextSelect(&cv.mode, MODE_X, MODE_Y, TEXTSELECT_96, nullptr, mode_text, nullptr);
     if (kept.curve_mode == MODE_HOLD) {
+        // Narrow: the default style would run into the selector beside it.
         GUI_CreateLabelBox(&cv.enabled_label, MODE_LABEL_X, ENABLED_Y, 0, 0,
-                           &Display.font[DEFAULT_FONT], STDMIX_TrText, nullptr,
-                           _tr_noop("Enabled"));
+                           &Display.font[NARROW_FONT], STDMIX_TrText, nullptr, _tr_noop("Enabled"));
         GUI_CreateTextSelect(&cv.hold, MODE_X, HOLD_Y, TEXTSELECT_32, nullptr, pitch_hold_text,
                              nullptr);
         GUI_CreateLabelBox(&cv.switch_label, SWITCH_X, ENABLED_Y, 0, 0, &Display.font[DEFAULT_FONT],
