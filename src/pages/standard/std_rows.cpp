@@ -204,12 +204,23 @@ constexpr const char *switch_labels[STD_ROWS] = {
     _tr_noop("Fly mode"),     _tr_noop("Thr hold"),     _tr_noop("Gyro sense"),
     _tr_noop("D/R&Exp -AIL"), _tr_noop("D/R&Exp -ELE"), _tr_noop("D/R&Exp -RUD")};
 
+void read_switches() {
+    STDMIXER_InitSwitches();
+    for (unsigned i = 0; i < STD_ROWS; i++)
+        kept.switches[i] =
+            (uint8_t)INPUT_GetFirstSwitch(INPUT_SourceNumber(mapped_std_channels.switches[i]));
+}
+
+// A role the mixer list had no room to rewrite (the pilot is warned) keeps
+// its switch: the rows show what the mixers follow, read back from them.
 void store_switches() {
     MappedSimpleChannels &m = mapped_std_channels;
     memcpy(m.switches, kept.switches, sizeof(m.switches));
     ChannelLimit &l = throttle_limit();
     if (l.safetysw) l.safetysw = INPUT_SetInverted(m.switches[SWITCHFUNC_HOLD], true);
     STDMIXER_SaveSwitches();
+    read_switches();
+    for (unsigned i = 0; i < STD_ROWS; i++) _GUI_Redraw(&gui.value[i].header);
 }
 
 const char *switch_text(GuiObject *, int dir, void *data) {
@@ -269,10 +280,8 @@ void PAGE_SwashInit(int) {
 
 void PAGE_SwitchAssignInit(int) {
     start_page(PAGE_SWITCHES, -1);
-    STDMIXER_InitSwitches();
+    read_switches();
     for (unsigned i = 0; i < STD_ROWS; i++) {
-        kept.switches[i] =
-            (uint8_t)INPUT_GetFirstSwitch(INPUT_SourceNumber(mapped_std_channels.switches[i]));
         row(i, ROW_LABEL_X, (uint16_t)(ROW_Y + ROW_H * i), switch_labels[i], TEXTSELECT_96, nullptr,
             switch_text, HOLD_VALUE_X);
     }

@@ -332,4 +332,21 @@ TEST_F(StdPages, TheChannelListsScrollOverTheChannelsPastNine) {
     }
 }
 
+// The gyro role from its 3-position switch to GEAR and back, the second time
+// with no room for the third mixer: the row shows the switch the mixers
+// still follow, and the pilot is told.
+TEST_F(StdPages, ASwitchTheMixerListHasNoRoomForKeepsTheOldOne) {
+    PAGE_ChangeByID(30);
+    press(objs.rows.value[2], BUT_LEFT);
+    ASSERT_EQ(std_kept.switches[2], INP_GEAR0);
+    NOTICE_Reset();
+    unsigned used = 0;
+    while (used < NUM_MIXERS && Model.mixers[used].src) used++;
+    for (unsigned i = used; i < NUM_MIXERS; i++) Model.mixers[i] = {{}, 1, 20, 0, 100, 0, 0, 0, 0};
+    press(objs.rows.value[2], BUT_RIGHT);
+    EXPECT_EQ(std_kept.switches[2], INP_GEAR0);
+    Notice n;
+    EXPECT_TRUE(NOTICE_Take(&n));
+}
+
 } // namespace
