@@ -349,4 +349,16 @@ TEST_F(StdPages, ASwitchTheMixerListHasNoRoomForKeepsTheOldOne) {
     EXPECT_TRUE(NOTICE_Take(&n));
 }
 
+// Every position of the dual-rate switch has its column: the third rate is
+// the third mixer's.
+TEST_F(StdPages, DualRateShowsAColumnPerSwitchPosition) {
+    std_kept.drexp_func = 1; // elevator
+    PAGE_ChangeByID(21);
+    ASSERT_EQ(pagemem.standard.mixer_count, 3);
+    MixerEntry *third = role_mixer(roles.elev, 2);
+    int8_t before = third->scalar;
+    press(objs.drexp.rate[2], BUT_RIGHT);
+    EXPECT_EQ(third->scalar, before + 1);
+}
+
 } // namespace
