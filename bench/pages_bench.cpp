@@ -24,6 +24,7 @@
 #include "gui/listbox.h"
 #include "gui/scrollable.h"
 #include "gui/textsel.h"
+#include "mixer/mixer_standard.h"
 #include "pages/mixer_page.h"
 #include "pages/model_page.h"
 #include "pages/page_objects.h"
@@ -261,6 +262,32 @@ void BM_KeyboardTouchOneKey(benchmark::State &state) {
     PAGE_RemoveAllObjects();
 }
 BENCHMARK(BM_KeyboardTouchOneKey);
+
+// Each page of the standard mixer (19 the model menu, 20...30 the
+// helicopter pages) opened from another one with its full redraw, on the
+// shipped standard helicopter; only the change to the page is timed.
+void BM_StandardPageChangeAndFullRedraw(benchmark::State &state) {
+    enter_config();
+    ModelRecord saved = Model;
+    Model.type = MODELTYPE_HELI;
+    if (!CONFIG_ReadTemplate("heli_std.ini")) {
+        state.SkipWithError("the standard helicopter template could not be read");
+        return;
+    }
+    unsigned page = (unsigned)state.range(0), other = page == PAGE_MODELMENU ? 20 : PAGE_MODELMENU;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PAGE_ChangeByID(other);
+        refresh();
+        state.ResumeTiming();
+        PAGE_ChangeByID(page);
+        refresh();
+    }
+    PAGE_ChangeByID(PAGE_MAIN);
+    Model = saved;
+    STDMIXER_Reset();
+}
+BENCHMARK(BM_StandardPageChangeAndFullRedraw)->DenseRange(PAGE_MODELMENU, 30);
 
 } // namespace
 

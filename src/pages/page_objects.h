@@ -22,6 +22,7 @@
 #include "pages/rtc_page.h"
 #include "pages/scanner_page.h"
 #include "pages/splash_page.h"
+#include "pages/standard/std_pages.h"
 #include "pages/telem_config_page.h"
 #include "pages/telem_pages.h"
 #include "pages/timer_page.h"
@@ -49,6 +50,7 @@ union PageObjects {
     TelemConfigObjects telemconfig;
     RangeObjects range;
     ScannerObjects scanner;
+    StdPageObjects standard;
 };
 union PageMem {
     MainPageState main;
@@ -64,6 +66,7 @@ union PageMem {
     DatalogPageState datalog;
     RangeState range;
     ScannerState scanner;
+    StdPageState standard;
 };
 
 struct GuiObjects {

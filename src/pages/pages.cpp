@@ -22,6 +22,7 @@
 #include "pages/rtc_page.h"
 #include "pages/scanner_page.h"
 #include "pages/splash_page.h"
+#include "pages/standard/std_pages.h"
 #include "pages/telem_config_page.h"
 #include "pages/telem_pages.h"
 #include "pages/timer_page.h"
@@ -63,18 +64,18 @@ constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_RTCInit, PAGE_RTCEvent, nullptr},
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit},
     {PAGE_SetTimerInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_ModelMenuInit, nullptr, PAGE_ModelMenuExit},
+    {PAGE_ReverseInit, nullptr, nullptr},
+    {PAGE_DrExpInit, PAGE_DrExpCurvesEvent, nullptr},
+    {PAGE_SubtrimInit, nullptr, nullptr},
+    {PAGE_TravelAdjInit, nullptr, nullptr},
+    {PAGE_ThroCurvesInit, PAGE_CurvesEvent, nullptr},
+    {PAGE_PitCurvesInit, PAGE_CurvesEvent, nullptr},
+    {PAGE_ThroHoldInit, nullptr, nullptr},
+    {PAGE_GyroSenseInit, nullptr, nullptr},
+    {PAGE_SwashInit, nullptr, nullptr},
+    {PAGE_FailSafeInit, nullptr, nullptr},
+    {PAGE_SwitchAssignInit, nullptr, nullptr},
 };
 
 struct GroupEntry {
@@ -262,6 +263,7 @@ void PAGE_Init() {
     GUI_RemoveAllObjects();
     PAGE_ResetDialogs();
     TGLICO_Reset();
+    STDPAGES_Reset();
     state.enter = state.exit = {};
     BUTTON_RegisterCallback(&state.button_action,
                             KEY_LEFT | KEY_RIGHT | KEY_UP | KEY_ENTER | KEY_EXIT,
