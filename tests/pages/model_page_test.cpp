@@ -24,7 +24,7 @@ std::string tap(int x, int y) {
 }
 // The rows' controls: the value field (a press), the arrows (a step).
 constexpr int FIELD_X = 280, RIGHT_ARROW_X = 336;
-constexpr int ROW_FILE = 68, ROW_NAME = 108, ROW_PROTOCOL = 172;
+constexpr int ROW_FILE = 68, ROW_MIXER = 88, ROW_NAME = 108, ROW_PROTOCOL = 172;
 // The list screen.
 constexpr int LIST_X = 180, LIST_ROW0_Y = 48, LIST_ROW_H = 17, ACTION_X = 420, ACTION_Y = 16;
 std::string list_entry(int i) {
@@ -146,6 +146,18 @@ TEST_F(ModelPage, ATemplateReplacesTheMixers) {
     std::string saved = file("models/model1.ini");
     EXPECT_NE(saved.find("[virtchan3]\nname=Pitch"), std::string::npos);
     EXPECT_EQ(key_of(saved, "", "name"), "Trainer");
+}
+
+// The shipped helicopter follows the standard pattern: right after start-up
+// it switches to the standard mixer, keeping each role's switch.
+TEST_F(ModelPage, TheShippedHelicopterSwitchesToTheStandardMixer) {
+    dir.write("filesystem/zuve12/tx.ini", "current_model=3\n");
+    run(tap(RIGHT_ARROW_X, ROW_MIXER));
+    std::string saved = file("models/model3.ini");
+    EXPECT_EQ(key_of(saved, "", "mixermode"), "Standard");
+    EXPECT_NE(saved.find("dest=Ch4\nswitch=RUD DR1"), std::string::npos);
+    EXPECT_NE(saved.find("dest=Ch5\nswitch=MIX1"), std::string::npos);
+    EXPECT_NE(saved.find("dest=Virt3\nswitch=!HOLD0"), std::string::npos);
 }
 
 // The trainer port through the driver: (mode, switch, pulses) -> channels.
