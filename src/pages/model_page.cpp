@@ -67,20 +67,11 @@ const char *table_text(const char *const *names, size_t count, unsigned i) {
     return i < count ? _tr(names[i]) : "";
 }
 
-// A button's text cut to its width: characters go from the end, with ".."
-// after what is left (a trailing '.' goes too).
+// A button's text cut to its width.
 const char *fitted(const char *text, unsigned button_type) {
-    uint16_t room = (uint16_t)(GUI_ButtonWidth(button_type) - 2), w, h;
     strlcpy(tempstring, text, sizeof(tempstring));
-    unsigned font = Display.font[BUTTON_FONT].font;
-    GUI_TextSize(tempstring, font, &w, &h);
-    size_t len = strlen(tempstring);
-    while (w > room && len > 0) {
-        do len--;
-        while (len > 0 && tempstring[len - 1] == '.');
-        strcpy(tempstring + len, "..");
-        GUI_TextSize(tempstring, font, &w, &h);
-    }
+    MODELPAGE_FitText(tempstring, sizeof(tempstring), Display.font[BUTTON_FONT].font,
+                      (uint16_t)(GUI_ButtonWidth(button_type) - 2));
     return tempstring;
 }
 
@@ -453,6 +444,19 @@ void trainer_map_rows() {
 }
 
 } // namespace
+
+// Whole characters go, so that a name in UTF-8 is never cut inside one.
+void MODELPAGE_FitText(char *text, size_t size, unsigned font, uint16_t room) {
+    uint16_t w, h;
+    GUI_TextSize(text, font, &w, &h);
+    size_t len = strlen(text);
+    while (w > room && len > 0) {
+        do len--;
+        while (len > 0 && ((text[len] & 0xC0) == 0x80 || text[len - 1] == '.' || len + 3 > size));
+        strcpy(text + len, "..");
+        GUI_TextSize(text, font, &w, &h);
+    }
+}
 
 void PAGE_ModelInit(int) {
     PAGE_RemoveAllObjects();

@@ -3,6 +3,7 @@
 // with saving; the saved files must hold what was set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -158,6 +159,55 @@ TEST_F(ModelPage, TheShippedHelicopterSwitchesToTheStandardMixer) {
     EXPECT_NE(saved.find("dest=Ch4\nswitch=RUD DR1"), std::string::npos);
     EXPECT_NE(saved.find("dest=Ch5\nswitch=MIX1"), std::string::npos);
     EXPECT_NE(saved.find("dest=Virt3\nswitch=!HOLD0"), std::string::npos);
+}
+
+// Every string the run drew after the script, by `print texts`.
+std::vector<std::string> drawn_texts(const std::string &out) {
+    std::vector<std::string> texts;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t open = line.find('"');
+        if (line.rfind("text ", 0) == 0 && open != std::string::npos)
+            texts.push_back(line.substr(open + 1, line.size() - open - 2));
+    }
+    return texts;
+}
+
+bool valid_utf8(const std::string &s) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = (unsigned char)s[i];
+        size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; k++)
+            if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A name too wide for its field is cut by whole characters, on the name
+// button and in the model list alike, and never runs out of the list.
+TEST_F(ModelPage, ALongNameIsCutToItsFieldByWholeCharacters) {
+    struct Case {
+        const char *name, *drawn_in_list, *drawn_on_button;
+    } cases[] = {
+        {"WWWWWWWWWWWWWWWWWWWWWWW", "1: WWWWWWWWWWWW..", "WWWWWWW.."},
+        {"\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416",
+         "1: \u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416",
+         "\u0416\u0416\u0416\u0416\u0416\u0416.."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string model = shipped("models/model1.ini");
+        model.replace(0, model.find('\n'), std::string("name=") + c.name);
+        dir.write("filesystem/zuve12/models/model1.ini", model);
+        RunResult r = run("print texts\n" + file_op(0) + "print texts\n");
+        std::vector<std::string> texts = drawn_texts(r.out);
+        for (const std::string &t : texts) EXPECT_TRUE(valid_utf8(t)) << t;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.drawn_on_button), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.drawn_in_list), texts.end());
+    }
 }
 
 // The trainer port through the driver: (mode, switch, pulses) -> channels.
