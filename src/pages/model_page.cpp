@@ -215,6 +215,9 @@ void set_ppm_mode(unsigned mode) {
             Model.ppm_map[i] = (int8_t)i;
     } else if (mode == PPM_IN_STICK) {
         for (unsigned i = 0; i < 4; i++) Model.ppm_map[i] = (int8_t)(INP_AILERON + i);
+    } else if (mode == PPM_IN_EXTEND && Model.ppmin_channels == 0) {
+        // A model that never had Extend reads no input until its count is set.
+        Model.ppmin_channels = MAX_PPM_IN_CHANNELS;
     }
 }
 

@@ -25,7 +25,7 @@ std::string tap(int x, int y) {
 }
 // The rows' controls: the value field (a press), the arrows (a step).
 constexpr int FIELD_X = 280, RIGHT_ARROW_X = 336;
-constexpr int ROW_FILE = 68, ROW_MIXER = 88, ROW_NAME = 108, ROW_PROTOCOL = 172;
+constexpr int ROW_FILE = 68, ROW_MIXER = 88, ROW_NAME = 108, ROW_PPM = 152, ROW_PROTOCOL = 172;
 // The list screen.
 constexpr int LIST_X = 180, LIST_ROW0_Y = 48, LIST_ROW_H = 17, ACTION_X = 420, ACTION_Y = 16;
 std::string list_entry(int i) {
@@ -208,6 +208,21 @@ TEST_F(ModelPage, ALongNameIsCutToItsFieldByWholeCharacters) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), c.drawn_on_button), texts.end());
         EXPECT_NE(std::find(texts.begin(), texts.end(), c.drawn_in_list), texts.end());
     }
+}
+
+// Choosing Extend reads the trainer's channels at once, without a visit to
+// the PPM input set-up first.
+TEST_F(ModelPage, ExtendReadsTheTrainerAtOnce) {
+    dir.write("filesystem/zuve12/models/model1.ini",
+              "name=T\n[radio]\nprotocol=None\nnum_channels=4\n"
+              "[channel1]\ntemplate=simple\n[mixer]\nsrc=PPM1\ndest=Ch1\n");
+    RunResult r = run(tap(RIGHT_ARROW_X, ROW_PPM) + tap(RIGHT_ARROW_X, ROW_PPM) +
+                      tap(RIGHT_ARROW_X, ROW_PPM) + "trainer 1700\nwait 50\nprint channels\n");
+    std::istringstream out(r.out.substr(r.out.rfind("channels:") + 9));
+    int ch1 = 0;
+    out >> ch1;
+    EXPECT_EQ(ch1, 5000); // 200 us over the centre of 1500, 400 us to full travel
+    EXPECT_EQ(key_of(file("models/model1.ini"), "ppm-in", "mode"), "extend");
 }
 
 // The trainer port through the driver: (mode, switch, pulses) -> channels.
