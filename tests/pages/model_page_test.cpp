@@ -225,6 +225,15 @@ TEST_F(ModelPage, ExtendReadsTheTrainerAtOnce) {
     EXPECT_EQ(key_of(file("models/model1.ini"), "ppm-in", "mode"), "extend");
 }
 
+// The standard helicopter template makes the airplane a helicopter on the
+// standard mixer (the mixer selector offers Standard to helicopters only).
+TEST_F(ModelPage, TheStandardHelicopterTemplateGivesAStandardHelicopter) {
+    run(file_op(2) + list_entry(1) + tap(ACTION_X, ACTION_Y)); // heli_std.ini
+    std::string saved = file("models/model1.ini");
+    EXPECT_EQ(key_of(saved, "", "mixermode"), "Standard");
+    EXPECT_EQ(key_of(saved, "", "type"), ""); // a helicopter's type is not written
+}
+
 // The trainer port through the driver: (mode, switch, pulses) -> channels.
 struct TrainerCase {
     const char *what;
