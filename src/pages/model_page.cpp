@@ -506,7 +506,13 @@ void PAGE_ModelInit(int) {
     GUI_CreateButton(&gui.bind, SIDE_X, ROW_ID, BUTTON_64, bind_text, bind_press, nullptr);
 }
 
-void PAGE_ModelEvent() {}
+// The header follows the mixer GUI (exit-only for the standard mixer): a
+// change of it, by the selector or by the standard template the reset
+// dialog loads, rebuilds the page once no dialog or sub-screen is open.
+void PAGE_ModelEvent() {
+    if (Model.mixermode != mp.old_mixermode && !PAGE_IsModal() && !PAGE_DialogVisible())
+        PAGE_ModelInit(0);
+}
 
 void MODELPAGE_Config() {
     if (Model.type != MODELTYPE_HELI) {

@@ -234,6 +234,15 @@ TEST_F(ModelPage, TheStandardHelicopterTemplateGivesAStandardHelicopter) {
     EXPECT_EQ(key_of(saved, "", "type"), ""); // a helicopter's type is not written
 }
 
+// The header follows the mixer GUI: back on the advanced mixer the header's
+// next-page arrow is there again and leads to the next page of the menu.
+TEST_F(ModelPage, TheHeaderFollowsTheMixerGui) {
+    RunResult r = run(file_op(2) + list_entry(1) + tap(ACTION_X, ACTION_Y) + // heli_std.ini
+                      tap(224, ROW_MIXER) + "print channels\n" + tap(462, 16) + "print texts\n");
+    std::vector<std::string> after = drawn_texts(r.out.substr(r.out.rfind("channels:")));
+    EXPECT_NE(std::find(after.begin(), after.end(), "Timers"), after.end());
+}
+
 // The trainer port through the driver: (mode, switch, pulses) -> channels.
 struct TrainerCase {
     const char *what;
