@@ -3,7 +3,8 @@
 // model list scrolled by one line (its preview picture follows), a
 // scrollable of 50 rows scrolled by one row (the rows rebuilt and redrawn),
 // a list box of 100 items scrolled by one line, the keyboard drawn whole,
-// and one move of its highlight. Each figure is one call; the main loop has
+// and one move of its highlight; the mixer page's change and its set-up
+// screen's graphs while a stick moves. Each figure is one call; the main loop has
 // 100 ms between slow passes. The scrollable's figure also comes as a ratio
 // to a page change with its full redraw measured in the same run
 // ("page_change" counter; goal: 1).
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "config/display.h"
+#include "config/language.h"
 #include "config/model_file.h"
 #include "config/tx.h"
 #include "gui/keyboard.h"
@@ -22,10 +24,12 @@
 #include "gui/listbox.h"
 #include "gui/scrollable.h"
 #include "gui/textsel.h"
+#include "pages/mixer_page.h"
 #include "mixer/mixer_standard.h"
 #include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
+#include "pages/tx_config_page.h"
 #include "platform/strings.h"
 #include "support/files.h"
 #include "support/virtual_target.h"
@@ -90,6 +94,24 @@ void BM_PageChangeAndFullRedraw(benchmark::State &state) {
     for (auto _ : state) change_page();
 }
 BENCHMARK(BM_PageChangeAndFullRedraw);
+
+// Transmitter config switched between English and the shipped German as
+// its language list's Load does it: the file read, the page rebuilt and
+// redrawn whole.
+void BM_LanguageSwitchAndRedraw(benchmark::State &state) {
+    enter_config();
+    PAGE_ChangeByID(PAGE_TXCONFIG);
+    refresh();
+    unsigned language = 0;
+    for (auto _ : state) {
+        language = 1 - language;
+        CONFIG_ReadLang(language);
+        PAGE_TxConfigureInit(0);
+        refresh();
+    }
+    CONFIG_ReadLang(0);
+}
+BENCHMARK(BM_LanguageSwitchAndRedraw);
 
 // Model setup from another page and back, each with its full redraw.
 void BM_ModelSetupChangeAndFullRedraw(benchmark::State &state) {
@@ -161,6 +183,42 @@ void BM_ScrollableOneRow(benchmark::State &state) {
     PAGE_RemoveAllObjects();
 }
 BENCHMARK(BM_ScrollableOneRow);
+
+// The mixer page from another page and back, each with its full redraw.
+void BM_MixerPageChangeAndFullRedraw(benchmark::State &state) {
+    enter_config();
+    unsigned page = PAGE_MIXER;
+    for (auto _ : state) {
+        page = page == PAGE_MIXER ? PAGE_TXCONFIG : PAGE_MIXER;
+        PAGE_ChangeByID(page);
+        refresh();
+    }
+}
+BENCHMARK(BM_MixerPageChangeAndFullRedraw);
+
+// The set-up screen's slow pass while a stick moves: the graphs redrawn at
+// the new position (Expo&DR on Ch2: three graphs; Complex on Ch6: a graph
+// and the channel preview through every mixer of the model).
+void BM_MixerSetupGraphsWhileAStickMoves(benchmark::State &state) {
+    enter_config();
+    CONFIG_ReadModel(1);
+    PAGE_ChangeByID(PAGE_MIXER);
+    MIXPAGE_OpenSetup((unsigned)state.range(0));
+    refresh();
+    int32_t stick = 5000;
+    for (auto _ : state) {
+        // The page's copy away from the engine's reading: the pass sees a
+        // move of more than 1 % and redraws.
+        stick = -stick;
+        pagemem.mixer.raw[INP_AILERON] = stick;
+        PAGE_MixerEvent();
+        refresh();
+    }
+    PAGE_RemoveAllObjects();
+    PAGE_SetModal(0);
+    PAGE_ChangeByID(PAGE_TXCONFIG);
+}
+BENCHMARK(BM_MixerSetupGraphsWhileAStickMoves)->Arg(1)->Arg(5);
 
 void BM_ListboxOneLine(benchmark::State &state) {
     enter_config();

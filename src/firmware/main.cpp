@@ -13,7 +13,7 @@
 #include "graphics/lcd_string.h"
 #include "gui/gui.h"
 #include "mixer/mixer.h"
-#include "pages/dialogs.h"
+#include "mixer/mixer_standard.h"
 #include "pages/pages.h"
 #include "platform/busy_wait.h"
 #include "platform/channels.h"
@@ -31,7 +31,6 @@
 #include "services/dimmer.h"
 #include "services/music.h"
 #include "services/rtc.h"
-#include "mixer/mixer_standard.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
 
@@ -64,6 +63,11 @@ static bool configuration_loaded;
 static void load_configuration() {
     CONFIG_LoadTx();
     CHAN_SetStickMode(Transmitter.mode);
+    // A touch calibration saved by the calibration page holds from power-on;
+    // a file without one (scales of 0) keeps the panel uncalibrated.
+    const TouchCalibrationSettings &touch = Transmitter.touch;
+    if (touch.xscale && touch.yscale)
+        SPITouch_Calibrate(touch.xscale, touch.yscale, touch.xoffset, touch.yoffset);
     // The sticks take their rest places for this stick mode now, before the
     // mixer, the data log or a safety check can read them.
     CLOCK_ResetWatchdog();

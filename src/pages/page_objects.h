@@ -12,28 +12,40 @@
 #include "gui/label.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/mixer_page.h"
 #include "pages/model_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/reorder_list.h"
+#include "pages/rtc_page.h"
 #include "pages/splash_page.h"
 #include "pages/standard/std_pages.h"
+#include "pages/tx_config_page.h"
+#include "pages/usb_page.h"
 
 // One member per page; pages add theirs here.
 union PageObjects {
     MainPageObjects main;
     MainLayoutObjects layout;
+    MixerPageObjects mixer;
     ModelPageObjects model;
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;
     StdPageObjects standard;
+    TxConfigObjects txconfig;
+    RtcPageObjects rtc;
+    UsbPageObjects usb;
 };
 union PageMem {
     MainPageState main;
     MainLayoutState layout;
+    MixerPageState mixer;
     ModelPageState model;
     SplashState splash;
     StdPageState standard;
+    TxConfigState txconfig;
+    RtcPageState rtc;
+    UsbPageState usb;
 };
 
 struct GuiObjects {

@@ -12,11 +12,15 @@
 #include "mixer/model.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/mixer_page.h"
 #include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
+#include "pages/rtc_page.h"
 #include "pages/splash_page.h"
 #include "pages/standard/std_pages.h"
+#include "pages/tx_config_page.h"
+#include "pages/usb_page.h"
 #include "platform/notice.h"
 #include "platform/printf.h"
 #include "protocol/protocol.h"
@@ -34,22 +38,22 @@ struct PageEntry {
 // not written yet shows the placeholder: its header and nothing else.
 constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_MixerInit, PAGE_MixerEvent, PAGE_MixerExit},
     {PAGE_ModelInit, PAGE_ModelEvent, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
+    {PAGE_TxConfigureInit, PAGE_TxConfigureEvent, PAGE_TxConfigureExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_USBInit, PAGE_USBEvent, PAGE_USBExit},
+    {PAGE_RTCInit, PAGE_RTCEvent, nullptr},
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit},
     {PAGE_PlaceholderInit, nullptr, nullptr},
     {PAGE_ModelMenuInit, nullptr, PAGE_ModelMenuExit},
