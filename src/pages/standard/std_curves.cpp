@@ -28,9 +28,9 @@ constexpr int32_t MOVE_THRESHOLD = 100; // 1 %
 constexpr int16_t FULL = 10000, DR_FULL = 12500;
 
 constexpr uint16_t COLUMN_X[3] = {84, 192, 296};
-constexpr uint16_t SRC_LABEL_X = 192, SRC_X = 224, SRC_Y = 52, DR_MODE_Y = 72, DR_RATE_Y = 92,
-                   DR_EXPO_Y = 112, DR_GRAPH_Y = 132, DR_GRAPH_W = 96, DR_GRAPH_H = 120,
-                   DR_LABEL_W = 96, DR_LABEL_H = 16;
+constexpr uint16_t SRC_LABEL_X = 192, SRC_X = 224, SRC_GAP = 4, SRC_Y = 52, DR_MODE_Y = 72,
+                   DR_RATE_Y = 92, DR_EXPO_Y = 112, DR_GRAPH_Y = 132, DR_GRAPH_W = 96,
+                   DR_GRAPH_H = 120, DR_LABEL_W = 96, DR_LABEL_H = 16;
 constexpr uint16_t MODE_LABEL_X = 272, MODE_LABEL_Y = 36, MODE_X = 320, MODE_Y = 35, ENABLED_Y = 56,
                    HOLD_Y = 55, SWITCH_X = 392, POINT_LABEL_X = 84, POINT_LABEL_Y = 84,
                    POINT_X = 100, POINT_Y = 83, POINT_H = 20, LOCK_X = 172, GRAPH_X = 240,
@@ -123,7 +123,13 @@ void build_drexp() {
         STDMIX_ShowInvalid();
         return;
     }
-    GUI_CreateLabelBox(&dr.src_label, SRC_LABEL_X, SRC_Y, 0, 0, &Display.font[DEFAULT_FONT],
+    // Ends before the selector, however long its translation.
+    uint16_t w, h;
+    GUI_TextSize(_tr("Src"), GUI_StyleFont(&Display.font[DEFAULT_FONT]), &w, &h);
+    uint16_t label_x = (uint16_t)(w + SRC_GAP < SRC_X - SRC_LABEL_X ? SRC_LABEL_X
+                                  : w + SRC_GAP < SRC_X             ? SRC_X - SRC_GAP - w
+                                                                    : 0);
+    GUI_CreateLabelBox(&dr.src_label, label_x, SRC_Y, 0, 0, &Display.font[DEFAULT_FONT],
                        STDMIX_TrText, nullptr, _tr_noop("Src"));
     GUI_CreateTextSelect(&dr.src, SRC_X, SRC_Y, TEXTSELECT_32, nullptr, function_text, nullptr);
     for (unsigned c = 0; c < sp.mixer_count; c++) {

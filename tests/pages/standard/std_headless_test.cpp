@@ -97,15 +97,21 @@ TEST(StdHelicopter, EachPageEditMovesItsChannelsAndTheSavedModelFliesTheSame) {
     EXPECT_NE(model.find("scalar=52"), std::string::npos) << model;
 
     // Read again, the model gives the same outputs; on the advanced mixer
-    // (the Mixer GUI row stepped back) still the same helicopter.
-    RunResult again =
-        TEST_RunHeadless(dir.path(), "wait 4000\nprint channels\n" + tap(240, 100) + open_icon(0) +
-                                         tap(224, 88) + "wait 100\nprint channels\n");
+    // (the Mixer GUI row stepped back) still the same helicopter. The
+    // start-up safety check wants the throttle at its hold value: the hold
+    // switch goes on until its dialog closes, then off again.
+    RunResult again = TEST_RunHeadless(
+        dir.path(), "wait 4000\nhostkey m\nwait 500\nhostkey m\nwait 100\nprint channels\n" +
+                        tap(240, 100) + open_icon(0) + tap(224, 88) +
+                        "wait 100\nprint channels\nclose save\n");
     ASSERT_EQ(again.exit_code, 0) << again.err;
     std::vector<Channels> read_back = channel_prints(again.out);
     ASSERT_EQ(read_back.size(), 2u);
     EXPECT_EQ(read_back[0], prints.back());
     EXPECT_EQ(read_back[1], prints.back());
+    EXPECT_NE(
+        TEST_ReadFile(dir.file("filesystem/zuve12/models/model1.ini")).find("mixermode=Advanced\n"),
+        std::string::npos);
 }
 
 } // namespace
