@@ -1,12 +1,11 @@
 // What the pages cost on the main loop, in the shipped theme: the monitors'
-// slow-tick passes (below), a page change
-// with the full redraw that follows it (and to and from Model setup), the
-// model list scrolled by one line (its preview picture follows), a
-// scrollable of 50 rows scrolled by one row (the rows rebuilt and redrawn),
-// a list box of 100 items scrolled by one line, the keyboard drawn whole,
-// and one move of its highlight. Each figure is one call; the main loop has
-// 100 ms between slow passes. The scrollable's figure also comes as a ratio
-// to a page change with its full redraw measured in the same run
+// slow-tick passes (below), a page change with the full redraw that
+// follows it (and to and from Model setup), the model list scrolled by one
+// line (its preview picture follows), a scrollable of 50 rows scrolled by
+// one row (the rows rebuilt and redrawn), a list box of 100 items scrolled
+// by one line, the keyboard drawn whole, and one move of its highlight. Each figure is one call;
+// the main loop has 100 ms between slow passes. The scrollable's figure also comes as a ratio to a
+// page change with its full redraw measured in the same run
 // ("page_change" counter; goal: 1).
 #include <algorithm>
 #include <benchmark/benchmark.h>
