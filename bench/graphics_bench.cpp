@@ -4,13 +4,15 @@
 // the golden suite's widget page (labels, selectors, buttons, bar graphs, an
 // x-y graph) in the shipped theme. Each benchmark reports its time as a
 // ratio to the memset floor measured in the same run ("floor" counter).
+// Goals: text 6, image 3, widget page 20; the screenshot 5 ms.
 //
 // Instructions per call: each benchmark calls one function per iteration
 // (memset_frame, LCD_Clear, print_screen, LCD_DrawImageFromFile, redraw_page); run it
 // under callgrind with collection limited to that function, e.g.
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='print_screen*'
-//   build/bench/graphics_bench --benchmark_filter=Text --benchmark_min_time=20x
-// (one command line) and divide the instructions by the calls made.
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*print_screen*'
+//   build/bench/graphics_bench --benchmark_filter=Text --benchmark_min_time=0.5
+// (one command line; the installed Google Benchmark 1.7 takes the minimum
+// time in seconds) and divide the instructions by the calls made.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>

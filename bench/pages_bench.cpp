@@ -1,11 +1,13 @@
-// What the pages cost on the main loop, in the shipped theme: the monitors'
-// slow-tick passes (below), a page change with the full redraw that
-// follows it (and to and from Model setup), the model list scrolled by one
-// line (its preview picture follows), a scrollable of 50 rows scrolled by
-// one row (the rows rebuilt and redrawn), a list box of 100 items scrolled
-// by one line, the keyboard drawn whole, and one move of its highlight. Each figure is one call;
-// the main loop has 100 ms between slow passes. The scrollable's figure also comes as a ratio to a
-// page change with its full redraw measured in the same run
+// What the pages cost on the main loop, in the shipped theme: a page change
+// with the full redraw that follows it (and to and from Model setup), the
+// model list scrolled by one line (its preview picture follows), a
+// scrollable of 50 rows scrolled by one row (the rows rebuilt and redrawn),
+// a list box of 100 items scrolled by one line, the keyboard drawn whole,
+// and one move of its highlight; the mixer page's change and its set-up
+// screen's graphs while a stick moves; the monitors' slow-tick passes. Each
+// figure is one call; the main loop has 100 ms between slow passes. The
+// scrollable's figure also comes as a ratio to a page change with its full
+// redraw measured in the same run
 // ("page_change" counter; goal: 1).
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -16,6 +18,8 @@
 
 #include "config/display.h"
 #include "config/hardware.h"
+#include "config/language.h"
+#include "config/model_file.h"
 #include "config/tx.h"
 #include "gui/keyboard.h"
 #include "gui/label.h"
@@ -23,9 +27,12 @@
 #include "gui/scrollable.h"
 #include "gui/textsel.h"
 #include "mixer/mixer.h"
+#include "mixer/mixer_standard.h"
+#include "pages/mixer_page.h"
 #include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
+#include "pages/tx_config_page.h"
 #include "platform/clock.h"
 #include "platform/emulator.h"
 #include "platform/strings.h"
@@ -94,6 +101,24 @@ void BM_PageChangeAndFullRedraw(benchmark::State &state) {
     for (auto _ : state) change_page();
 }
 BENCHMARK(BM_PageChangeAndFullRedraw);
+
+// Transmitter config switched between English and the shipped German as
+// its language list's Load does it: the file read, the page rebuilt and
+// redrawn whole.
+void BM_LanguageSwitchAndRedraw(benchmark::State &state) {
+    enter_config();
+    PAGE_ChangeByID(PAGE_TXCONFIG);
+    refresh();
+    unsigned language = 0;
+    for (auto _ : state) {
+        language = 1 - language;
+        CONFIG_ReadLang(language);
+        PAGE_TxConfigureInit(0);
+        refresh();
+    }
+    CONFIG_ReadLang(0);
+}
+BENCHMARK(BM_LanguageSwitchAndRedraw);
 
 // Model setup from another page and back, each with its full redraw.
 void BM_ModelSetupChangeAndFullRedraw(benchmark::State &state) {
@@ -165,6 +190,42 @@ void BM_ScrollableOneRow(benchmark::State &state) {
     PAGE_RemoveAllObjects();
 }
 BENCHMARK(BM_ScrollableOneRow);
+
+// The mixer page from another page and back, each with its full redraw.
+void BM_MixerPageChangeAndFullRedraw(benchmark::State &state) {
+    enter_config();
+    unsigned page = PAGE_MIXER;
+    for (auto _ : state) {
+        page = page == PAGE_MIXER ? PAGE_TXCONFIG : PAGE_MIXER;
+        PAGE_ChangeByID(page);
+        refresh();
+    }
+}
+BENCHMARK(BM_MixerPageChangeAndFullRedraw);
+
+// The set-up screen's slow pass while a stick moves: the graphs redrawn at
+// the new position (Expo&DR on Ch2: three graphs; Complex on Ch6: a graph
+// and the channel preview through every mixer of the model).
+void BM_MixerSetupGraphsWhileAStickMoves(benchmark::State &state) {
+    enter_config();
+    CONFIG_ReadModel(1);
+    PAGE_ChangeByID(PAGE_MIXER);
+    MIXPAGE_OpenSetup((unsigned)state.range(0));
+    refresh();
+    int32_t stick = 5000;
+    for (auto _ : state) {
+        // The page's copy away from the engine's reading: the pass sees a
+        // move of more than 1 % and redraws.
+        stick = -stick;
+        pagemem.mixer.raw[INP_AILERON] = stick;
+        PAGE_MixerEvent();
+        refresh();
+    }
+    PAGE_RemoveAllObjects();
+    PAGE_SetModal(0);
+    PAGE_ChangeByID(PAGE_TXCONFIG);
+}
+BENCHMARK(BM_MixerSetupGraphsWhileAStickMoves)->Arg(1)->Arg(5);
 
 void BM_ListboxOneLine(benchmark::State &state) {
     enter_config();
@@ -275,6 +336,31 @@ void BM_TelemetryMonitorPass(benchmark::State &state) {
     monitor_pass(state, PAGE_TELEMMONITOR, change_telemetry);
 }
 BENCHMARK(BM_TelemetryMonitorPass)->Arg(1)->Arg(0);
+// Each page of the standard mixer (19 the model menu, 20...30 the
+// helicopter pages) opened from another one with its full redraw, on the
+// shipped standard helicopter; only the change to the page is timed.
+void BM_StandardPageChangeAndFullRedraw(benchmark::State &state) {
+    enter_config();
+    ModelRecord saved = Model;
+    Model.type = MODELTYPE_HELI;
+    if (!CONFIG_ReadTemplate("heli_std.ini")) {
+        state.SkipWithError("the standard helicopter template could not be read");
+        return;
+    }
+    unsigned page = (unsigned)state.range(0), other = page == PAGE_MODELMENU ? 20 : PAGE_MODELMENU;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PAGE_ChangeByID(other);
+        refresh();
+        state.ResumeTiming();
+        PAGE_ChangeByID(page);
+        refresh();
+    }
+    PAGE_ChangeByID(PAGE_MAIN);
+    Model = saved;
+    STDMIXER_Reset();
+}
+BENCHMARK(BM_StandardPageChangeAndFullRedraw)->DenseRange(PAGE_MODELMENU, 30);
 
 } // namespace
 

@@ -9,8 +9,10 @@
 //   protocol_bench --stalls           the stall of each initialisation
 //   protocol_bench --calls PROTO N    N callbacks of one protocol (dave, ppm,
 //                                     dsm2, dsmx, wk2801, wk2601, wk2401,
-//                                     j6pro, wfly) and nothing else, for
-//                                     counting instructions:
+//                                     j6pro, wfly, flysky, afhds2a, hubsan4,
+//                                     joysway, bugs3, frsky, frsky-v8, frskyx,
+//                                     skyartec, s-fhss, corona, hitec) and
+//                                     nothing else, for counting instructions:
 //                                     scripts/bench_protocol_callgrind
 //   protocol_bench --headless-packets N
 //                                     DAVE's callbacks until it has sent N
@@ -47,9 +49,13 @@ struct Named {
     const char *name;
     unsigned protocol;
 };
-constexpr Named protocols[] = {{"dave", DAVE}, {"ppm", PPM},  {"dsm2", 5},
-                               {"dsmx", 6},    {"wk2801", 2}, {"wk2601", 3},
-                               {"wk2401", 4},  {"j6pro", 7},  {"wfly", 8}};
+constexpr Named protocols[] = {
+    {"dave", DAVE},   {"ppm", PPM},    {"dsm2", 5},      {"dsmx", 6},    {"wk2801", 2},
+    {"wk2601", 3},    {"wk2401", 4},   {"j6pro", 7},     {"wfly", 8},    {"flysky", 9},
+    {"afhds2a", 10},  {"hubsan4", 11}, {"joysway", 12},  {"bugs3", 13},  {"frsky", 14},
+    {"frsky-v8", 15}, {"frskyx", 16},  {"skyartec", 17}, {"s-fhss", 18}, {"corona", 19},
+    {"hitec", 20},
+};
 
 void fit_modules() {
     Transmitter = {};
@@ -170,12 +176,12 @@ void dave_init() {
     PROTOCOL_Init(1);
 }
 
-// The CYRF6936 protocol the next start and bind work on.
-unsigned cyrf_protocol;
+// The protocol the next start and bind work on.
+unsigned bench_protocol;
 
 void protocol_start() {
     PROTOCOL_DeInit();
-    Model.protocol = cyrf_protocol;
+    Model.protocol = bench_protocol;
     PROTOCOL_Init(1);
 }
 
@@ -219,7 +225,7 @@ int run_stalls() {
         for (const Work &k : works) report(k.name, w.name, k.run);
         for (const Named &p : protocols) {
             if (p.protocol == DAVE || p.protocol == PPM) continue;
-            cyrf_protocol = p.protocol;
+            bench_protocol = p.protocol;
             char name[32];
             snprintf(name, sizeof(name), "%s start", p.name);
             report(name, w.name, protocol_start);

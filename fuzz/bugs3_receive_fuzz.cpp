@@ -1,10 +1,22 @@
 // Bugs3's receive path: the bind reply that gives the receiver id, then the
 // receiver's signal and battery reports.
-#include "a7105_receive.h"
+#include "radio_receive.h"
+
+namespace {
+
+constexpr unsigned WINDOW_MS = 0; // a receive window every 4 µs: 250 a millisecond
+
+void bugs3_model() {
+    Model.protocol = 13; // Bugs3
+    Model.num_channels = 10;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static bool started = (a7105_fuzz::start(13, 10), PROTOCOL_Bind(), true);
+    static bool started =
+        (fuzz::start_protocol(MOD_A7105, "A13", bugs3_model), PROTOCOL_Bind(), true);
     (void)started;
-    a7105_fuzz::run(data, size, 1); // a receive window every 4 µs
+    fuzz::receive_on(SIM_A7105, data, size, WINDOW_MS);
     return 0;
 }

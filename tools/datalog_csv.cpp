@@ -6,6 +6,7 @@
 // (DAVE by default); the log itself does not record it. Without CSV the
 // table goes to standard output. A malformed log is refused with the reason
 // and exit code 1; nothing is written then.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,8 +20,15 @@
 
 namespace {
 
-int usage() {
-    fprintf(stderr, "usage: datalog_csv [--layout dave|dsm|frsky] LOG [CSV]\n");
+void usage(FILE *out) {
+    fputs("usage: datalog_csv [--layout dave|dsm|frsky] LOG [CSV]\n"
+          "  turns a copy of the transmitter's flight log into CSV (standard output\n"
+          "  without CSV); --layout names the telemetry family (dave by default)\n",
+          out);
+}
+
+int refused() {
+    usage(stderr);
     return 2;
 }
 
@@ -53,19 +61,25 @@ int main(int argc, char **argv) {
     int layout = TELEM_DAVE;
     std::vector<const char *> files;
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--layout") == 0) {
-            if (++i == argc || !layout_named(argv[i], &layout)) return usage();
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            usage(stdout);
+            return 0;
+        } else if (strcmp(argv[i], "--layout") == 0) {
+            if (++i == argc || !layout_named(argv[i], &layout)) return refused();
+        } else if (argv[i][0] == '-' && argv[i][1]) {
+            fprintf(stderr, "datalog_csv: unknown option %s\n", argv[i]);
+            return refused();
         } else {
             files.push_back(argv[i]);
         }
     }
-    if (files.empty() || files.size() > 2) return usage();
+    if (files.empty() || files.size() > 2) return refused();
 
     std::ifstream in(files[0], std::ios::binary);
     std::vector<uint8_t> log((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
     if (!in.eof() && !in) {
-        fprintf(stderr, "datalog_csv: cannot read %s\n", files[0]);
+        fprintf(stderr, "datalog_csv: cannot read %s: %s\n", files[0], strerror(errno));
         return 1;
     }
     std::string csv, error;

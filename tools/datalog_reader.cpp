@@ -213,7 +213,7 @@ bool DLOGCSV_Convert(const uint8_t *log, size_t size, int layout, std::string &c
                 columns.push_back(item);
                 break;
             }
-    csv = "run,time (s)";
+    csv = "run,time logged (s)";
     for (unsigned item : columns) csv += "," + item_columns(item);
     csv += "\n";
     Writer writer{checker.runs, columns, csv};

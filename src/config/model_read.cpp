@@ -358,9 +358,10 @@ int CONFIG_ReadModel(int number) {
     read_file(path, model_handler, &outcome);
     kept_model = outcome.unusable ? number : -1;
     if (outcome.unusable) CONFIG_ReportKeptFile(path, outcome);
-    // More channels than the protocol carries never reach it.
-    if (Model.num_channels > PROTOCOL_NumChannels())
-        Model.num_channels = (uint8_t)PROTOCOL_NumChannels();
+    // The count stays as the file gives it (within what any protocol
+    // carries): the protocol caps it when it starts, with the options it
+    // really uses then, so loading and saving never changes it.
+    if (Model.num_channels > PROTOCOL_MAX_CHANNELS) Model.num_channels = PROTOCOL_MAX_CHANNELS;
     if (ELEM_IsEmpty(Model.layout.elem[0])) default_layout();
     if (!PROTOCOL_HasPowerAmp(Model.protocol)) Model.tx_power = POWER_WITHOUT_AMPLIFIER;
     MIXER_SetMixers(nullptr, 0);

@@ -44,6 +44,7 @@ void Init() {
     SPIFlash_Init();
     LCD_Init();
     LCD_ImageCacheReset();
+    LCD_FontCacheReset();
     CHAN_Init();
     SPITouch_Init();
     SOUND_Init();
@@ -55,9 +56,21 @@ void Init() {
     RTC_Init();
 }
 
+// Set once the configuration directory was entered and read: before that
+// (the USB screen) there is nothing of the user's to save.
+static bool configuration_loaded;
+
 static void load_configuration() {
     CONFIG_LoadTx();
     CHAN_SetStickMode(Transmitter.mode);
+    // A touch calibration saved by the calibration page holds from power-on;
+    // a file without one (scales of 0) keeps the panel uncalibrated.
+    const TouchCalibrationSettings &touch = Transmitter.touch;
+    if (touch.xscale && touch.yscale)
+        SPITouch_Calibrate(touch.xscale, touch.yscale, touch.xoffset, touch.yoffset);
+    // The sticks take their rest places for this stick mode now, before the
+    // mixer, the data log or a safety check can read them.
+    CLOCK_ResetWatchdog();
     SPI_ProtoInit();
     CONFIG_ReadDisplay();
     STDMIXER_Reset();
@@ -74,6 +87,7 @@ static void load_configuration() {
     PAGE_Init();
     CLOCK_StartWatchdog();
     DATALOG_Init();
+    configuration_loaded = true;
 }
 
 void firmware_main() {
@@ -83,6 +97,7 @@ void firmware_main() {
     CHAN_NextInputFrame(); // the keys as they are once the window is up
     if ((ScanButtons() & ENTER_KEY_BIT) || !FS_Mount()) {
         LCD_DrawUSBLogo(LCD_WIDTH, LCD_HEIGHT);
+        LCD_ForceUpdate(); // the window shows only what was pushed to it
         USB_Connect();
     }
     load_configuration();
@@ -112,11 +127,20 @@ static void wait_ms(uint32_t ms) {
     PWR_Shutdown();
 }
 
+// A save refused on the way out is shown before the power goes: its warning
+// stays on the screen this long.
+constexpr uint32_t REFUSED_SAVE_SHOWN_MS = 3000;
+
 // A range test ends first: its lowered power is never saved.
 static void save_settings() {
     PAGE_Test();
+    unsigned failed = CONFIG_FailedSaves();
     CONFIG_SaveModelIfNeeded();
     CONFIG_SaveTxIfNeeded();
+    if (CONFIG_FailedSaves() == failed) return;
+    PAGE_ShowNotices();
+    GUI_RefreshScreen();
+    wait_ms(REFUSED_SAVE_SHOWN_MS);
 }
 
 [[noreturn]] static void power_off() {
@@ -153,7 +177,7 @@ void EventLoop() {
 }
 
 void firmware_close(bool save) {
-    if (save) save_settings();
+    if (save && configuration_loaded) save_settings();
     shut_down();
 }
 

@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <time.h>
 #include <utility>
 
+#include "graphics/file_stamp.h"
 #include "graphics/usb_logo.h"
-#include "platform/clock.h"
-#include "platform/lcd.h"
 #include "platform/files.h"
+#include "platform/lcd.h"
 
 namespace {
 
@@ -478,33 +476,19 @@ void stream_rows(FILE *fh, const BmpInfo &bmp, const Window &win) {
 //
 // Images are kept decoded in the frame buffer's own format, so that drawing
 // one is a copy per row instead of a file read and a conversion per pixel.
-// An entry holds while the file keeps its identity, size and modification
-// time, which are looked at once a millisecond of the firmware's clock (a
-// screen's refresh draws the same icons dozens of times); a file changed
-// within the last RACY_SECONDS is not kept, since a second change within
-// the file system's time granule could leave all three as they were. What
-// is drawn is what the file holds now.
+// An entry holds while its file is held (see file_stamp.h): what is drawn
+// is what the file holds now.
 constexpr size_t IMAGE_CACHE_BYTES = 8u << 20;
 constexpr unsigned MAX_CACHED_IMAGES = 64, MAX_CACHED_PATH = 96;
-constexpr int64_t RACY_SECONDS = 2;
-
-struct FileStamp {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    int64_t mtime_ns;
-    bool operator==(const FileStamp &) const = default;
-};
 
 struct CachedImage {
     char path[MAX_CACHED_PATH];
-    FileStamp stamp;
+    HeldFile file;
     BmpInfo bmp;
     // Its place in the arena: RGB rows top first, then for ARGB1555 a mask
     // of the same size (0xFF over opaque pixels).
     size_t at, bytes;
-    uint64_t last_used;  // LRU order
-    uint32_t checked_ms; // when the stamp was last compared with the file
+    uint64_t last_used; // LRU order
 };
 
 struct ImageCache {
@@ -515,20 +499,6 @@ struct ImageCache {
 };
 ImageCache cache;
 uint8_t arena[IMAGE_CACHE_BYTES];
-
-bool stamp_of(const char *path, FileStamp *stamp) {
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    *stamp = {st.st_dev, st.st_ino, st.st_size,
-              (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec};
-    return true;
-}
-
-bool recently_changed(const FileStamp &stamp) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return stamp.mtime_ns / 1000000000 > (int64_t)now.tv_sec - RACY_SECONDS;
-}
 
 size_t decoded_bytes(const BmpInfo &bmp) {
     size_t pixels = (size_t)bmp.width * (size_t)bmp.height;
@@ -608,21 +578,17 @@ bool decode(FILE *fh, const BmpInfo &bmp, size_t at) {
 // is then drawn as it is read.
 const CachedImage *cached_image(const char *path) {
     if (strlen(path) >= MAX_CACHED_PATH) return nullptr;
-    uint32_t now = CLOCK_getms();
     CachedImage *img = find(path);
-    if (img && img->checked_ms == now) {
-        img->last_used = ++cache.uses;
-        return img;
-    }
-    FileStamp stamp;
-    if (!stamp_of(path, &stamp)) return nullptr;
-    if (img && img->stamp == stamp) {
-        img->checked_ms = now;
+    if (img && FILESTAMP_StillHeld(&img->file, path)) {
         img->last_used = ++cache.uses;
         return img;
     }
     if (img) evict((unsigned)(img - cache.images));
-    if (recently_changed(stamp)) return nullptr;
+    FileStamp stamp;
+    HeldFile file{};
+    if (!FILESTAMP_Read(path, &stamp)) return nullptr;
+    FILESTAMP_Hold(&file, stamp);
+    if (!file.held) return nullptr;
     FILE *fh = open_image(path);
     if (!fh) return nullptr;
     uint8_t hdr[BMP_HEADER_WITH_MASKS];
@@ -639,12 +605,11 @@ const CachedImage *cached_image(const char *path) {
     if (!usable) return nullptr;
     img = &cache.images[cache.count++];
     strcpy(img->path, path);
-    img->stamp = stamp;
+    img->file = file;
     img->bmp = bmp;
     img->at = cache.used;
     img->bytes = bytes;
     img->last_used = ++cache.uses;
-    img->checked_ms = now;
     cache.used += bytes;
     return img;
 }
@@ -701,8 +666,9 @@ bool place_window(const BmpInfo &bmp, int x, int y, int w, int h, int x_off, int
 // Images are drawn from the decoded-image cache when they can be kept there,
 // not straight from the file row by row: on purpose, since the file read
 // and the pixel conversion alone cost several times a screen's copy. The
-// cache checks the file on every draw, so what is drawn stays what the file
-// holds; files it cannot keep are drawn as they are read.
+// cache compares each image with its file (once a millisecond), so what is
+// drawn stays what the file holds; files it cannot keep are drawn as they
+// are read.
 void LCD_DrawWindowedImageFromFile(int x, int y, const char *path, int w, int h, int x_off,
                                    int y_off) {
     if (w == 0 || h == 0) return;
@@ -730,9 +696,8 @@ void LCD_DrawImageFromFile(int x, int y, const char *path) {
 }
 
 bool LCD_ImageCached(const char *path) {
-    FileStamp stamp;
-    const CachedImage *img = find(path);
-    return img && stamp_of(path, &stamp) && img->stamp == stamp;
+    CachedImage *img = find(path);
+    return img && FILESTAMP_StillHeld(&img->file, path);
 }
 
 size_t LCD_ImageCacheBytes() {

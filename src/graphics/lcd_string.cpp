@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "graphics/file_stamp.h"
 #include "graphics/lcd_gfx.h"
 #include "platform/files.h"
 #include "platform/lcd.h"
@@ -21,8 +22,10 @@ namespace {
 // all ranges); glyph data column by column, (H - 1) / 8 + 1 bytes a column,
 // least significant bit at the top.
 constexpr int MAX_RANGES = 20, GLYPH_BUFFER = 80, RANGE_BYTES = 4, OFFSET_BYTES = 3;
-// A font file up to this size is read whole when it is opened, so that
-// characters cost no seeks and reads; larger fonts are read glyph by glyph.
+// A font file up to this size is read whole when it is first opened and
+// held in its slot while the file stays as it was (see file_stamp.h), so
+// that characters cost no seeks and reads and switching fonts no file
+// opens; larger fonts are read glyph by glyph.
 constexpr uint32_t FONT_CACHE_SIZE = 32768;
 constexpr int FIRST_RANGE_AT = 1, LINE_GAP = 2;
 constexpr uint32_t LINE_FEED = 10;
@@ -33,8 +36,9 @@ struct FontRange {
 
 struct TextState {
     uint8_t font;    // current font number, 0 for none
+    uint8_t slot;    // of the font being opened or open
     FILE *fh;        // the open font when it is not cached
-    uint32_t cached; // bytes of the open font in font_cache, 0 when not cached
+    uint32_t cached; // bytes of the open font in its slot's held bytes, 0 when not cached
     uint8_t glyph[GLYPH_BUFFER];
     uint8_t height;
     FontRange ranges[MAX_RANGES + 1]; // with the (0, 0) end entry
@@ -44,7 +48,6 @@ struct TextState {
     uint16_t font_color;
 };
 TextState cur_str;
-uint8_t font_cache[FONT_CACHE_SIZE];
 
 // ASCII glyphs of a cached font are decoded once, when first drawn or
 // measured, into byte masks of their rows in the frame buffer's format:
@@ -69,8 +72,9 @@ struct AsciiGlyph {
     uint32_t masks;          // first mask byte in the pool
 };
 
+// The pool is shared by the held fonts; when it is full, every font's
+// glyphs are decoded afresh.
 struct GlyphMasks {
-    AsciiGlyph ascii[ASCII_GLYPHS]; // of the open font
     uint8_t pool[MASK_POOL];
     unsigned used;
     uint16_t ink_color; // of ink
@@ -78,6 +82,23 @@ struct GlyphMasks {
     uint8_t ink[MAX_ROW_BYTES]; // a line of ink pixels from a glyph's left edge
 };
 GlyphMasks glyph_masks;
+
+// A font read whole, with its header as read and its decoded glyphs.
+struct HeldFont {
+    char path[sizeof("media/.fon") + FONT_NAME_LEN];
+    HeldFile file;
+    uint32_t size;
+    uint8_t height, num_ranges;
+    FontRange ranges[MAX_RANGES + 1];
+    uint32_t offsets_at;
+    AsciiGlyph ascii[ASCII_GLYPHS];
+    uint8_t bytes[FONT_CACHE_SIZE];
+};
+HeldFont held_fonts[NUM_FONT_NAMES];
+
+HeldFont &open_held() {
+    return held_fonts[cur_str.slot];
+}
 
 unsigned bytes_per_column() {
     return (cur_str.height - 1u) / 8 + 1;
@@ -91,15 +112,13 @@ uint32_t le24(const uint8_t *p) {
 bool read_at(uint32_t offset, void *buf, size_t len) {
     if (cur_str.cached) {
         if (offset > cur_str.cached || len > cur_str.cached - offset) return false;
-        memcpy(buf, font_cache + offset, len);
+        memcpy(buf, held_fonts[cur_str.slot].bytes + offset, len);
         return true;
     }
     return fseek(cur_str.fh, (long)offset, SEEK_SET) == 0 && fread(buf, 1, len, cur_str.fh) == len;
 }
 
 void close_font() {
-    memset(glyph_masks.ascii, 0, sizeof(glyph_masks.ascii));
-    glyph_masks.used = 0;
     if (cur_str.fh) fclose(cur_str.fh);
     cur_str.fh = nullptr;
     cur_str.cached = 0;
@@ -159,7 +178,8 @@ bool read_font(FILE *fh) {
     long size = ftell(fh);
     if (size < 0 || fseek(fh, 0, SEEK_SET) != 0) return false;
     if ((uint64_t)size <= FONT_CACHE_SIZE) {
-        if (fread(font_cache, 1, (size_t)size, fh) != (size_t)size) return false;
+        if (fread(held_fonts[cur_str.slot].bytes, 1, (size_t)size, fh) != (size_t)size)
+            return false;
         cur_str.cached = (uint32_t)size;
     }
     if (!read_at(0, &cur_str.height, 1) || cur_str.height == 0) return false;
@@ -169,12 +189,43 @@ bool read_font(FILE *fh) {
     return offsets_valid(chars + 1, (uint64_t)size);
 }
 
+// The held font of the slot, taken as the open one.
+void take_held(const HeldFont &h) {
+    cur_str.cached = h.size;
+    cur_str.height = h.height;
+    cur_str.num_ranges = h.num_ranges;
+    std::copy(h.ranges, h.ranges + MAX_RANGES + 1, cur_str.ranges);
+    cur_str.offsets_at = h.offsets_at;
+}
+
+// The open font, just read whole, kept in its slot.
+void hold(HeldFont &h, const char *path, const FileStamp &stamp) {
+    strcpy(h.path, path);
+    h.size = cur_str.cached;
+    h.height = cur_str.height;
+    h.num_ranges = cur_str.num_ranges;
+    std::copy(cur_str.ranges, cur_str.ranges + MAX_RANGES + 1, h.ranges);
+    h.offsets_at = cur_str.offsets_at;
+    memset(h.ascii, 0, sizeof(h.ascii));
+    FILESTAMP_Hold(&h.file, stamp);
+}
+
 bool open_font(unsigned font) {
     close_font();
     if (font == 0) return true;
     if (font > NUM_FONT_NAMES || !FontNames[font - 1][0]) return false;
     char path[sizeof("media/.fon") + FONT_NAME_LEN];
     snprintf(path, sizeof(path), "media/%s.fon", FontNames[font - 1]);
+    HeldFont &h = held_fonts[font - 1];
+    cur_str.slot = (uint8_t)(font - 1);
+    if (strcmp(h.path, path) == 0 && FILESTAMP_StillHeld(&h.file, path)) {
+        take_held(h);
+        cur_str.font = (uint8_t)font;
+        return true;
+    }
+    h.file.held = false;
+    FileStamp stamp;
+    bool stamped = FILESTAMP_Read(path, &stamp);
     cur_str.fh = FS_Open(path, "rb");
     if (!cur_str.fh) return false;
     setvbuf(cur_str.fh, nullptr, _IONBF, 0);
@@ -185,6 +236,8 @@ bool open_font(unsigned font) {
     if (cur_str.cached) {
         fclose(cur_str.fh);
         cur_str.fh = nullptr;
+        hold(h, path, stamp);
+        h.file.held = h.file.held && stamped;
     }
     cur_str.font = (uint8_t)font;
     return true;
@@ -230,7 +283,7 @@ Glyph get_glyph(uint32_t c) {
     if (len > fits) len = fits;
     Glyph g{nullptr, len / b, (end - start) / b};
     if (cur_str.cached)
-        g.columns = font_cache + start;
+        g.columns = open_held().bytes + start;
     else if (read_at(start, cur_str.glyph, len))
         g.columns = cur_str.glyph;
     return g;
@@ -240,9 +293,11 @@ bool ink_at(const Glyph &g, unsigned column, unsigned row) {
     return (g.columns[column * bytes_per_column() + row / 8] >> (row % 8)) & 1;
 }
 
+enum class Fit { Fits, TooWide, PoolFull };
+
 // The masks of the glyph's rows from its first to its last row with ink,
-// appended to the pool; false when it does not fit.
-bool decode_masks(const Glyph &g, AsciiGlyph *a) {
+// appended to the pool, when the glyph is narrow enough and they fit.
+Fit decode_masks(const Glyph &g, AsciiGlyph *a) {
     GlyphMasks &m = glyph_masks;
     unsigned first = cur_str.height, last = 0;
     for (unsigned row = 0; row < cur_str.height; row++)
@@ -253,7 +308,8 @@ bool decode_masks(const Glyph &g, AsciiGlyph *a) {
             }
     unsigned rows = first <= last ? last - first + 1 : 0, bytes = g.drawn * LCD_BYTES_PER_PIXEL;
     if (rows == 0) first = 0;
-    if (bytes > MAX_ROW_BYTES || m.used + rows * bytes > MASK_POOL) return false;
+    if (bytes > MAX_ROW_BYTES) return Fit::TooWide;
+    if (m.used + rows * bytes > MASK_POOL) return Fit::PoolFull;
     a->state = Decoded::Masks;
     a->first_row = (uint8_t)first;
     a->rows = (uint8_t)rows;
@@ -263,18 +319,29 @@ bool decode_masks(const Glyph &g, AsciiGlyph *a) {
         for (unsigned x = 0; x < g.drawn; x++)
             memset(m.pool + m.used + x * LCD_BYTES_PER_PIXEL, ink_at(g, x, first + r) ? 0xFF : 0x00,
                    LCD_BYTES_PER_PIXEL);
-    return true;
+    return Fit::Fits;
+}
+
+// Every held font's glyphs to be decoded afresh, into an empty pool.
+void empty_pool() {
+    for (HeldFont &h : held_fonts) memset(h.ascii, 0, sizeof(h.ascii));
+    glyph_masks.used = 0;
 }
 
 // The decoded ASCII glyph of c, or null for glyphs drawn bit by bit.
 const AsciiGlyph *ascii_glyph(uint32_t c) {
     if (c >= ASCII_GLYPHS || !cur_str.cached) return nullptr;
-    AsciiGlyph &a = glyph_masks.ascii[c];
+    AsciiGlyph &a = open_held().ascii[c];
     if (a.state == Decoded::Not) {
         Glyph g = get_glyph(c);
-        a.width = (uint16_t)g.width;
         if (!g.columns) g.drawn = 0;
-        if (g.width > UINT16_MAX || !decode_masks(g, &a)) a.state = Decoded::BitByBit;
+        Fit fit = g.width > UINT16_MAX ? Fit::TooWide : decode_masks(g, &a);
+        if (fit == Fit::PoolFull) {
+            empty_pool();
+            fit = decode_masks(g, &a);
+        }
+        if (fit != Fit::Fits) a.state = Decoded::BitByBit;
+        a.width = (uint16_t)g.width;
     }
     return a.state == Decoded::Masks ? &a : nullptr;
 }
@@ -433,6 +500,14 @@ unsigned LCD_SetFont(unsigned font) {
 
 unsigned LCD_GetFont() {
     return cur_str.font;
+}
+
+void LCD_FontCacheReset() {
+    for (HeldFont &h : held_fonts) {
+        h.file.held = false;
+        h.path[0] = '\0';
+    }
+    empty_pool();
 }
 
 void LCD_SetFontColor(uint16_t color) {

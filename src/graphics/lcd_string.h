@@ -17,6 +17,10 @@ unsigned FONT_GetFromString(const char *name);
 // Returns the previous font number either way.
 unsigned LCD_SetFont(unsigned font);
 unsigned LCD_GetFont();
+// Fonts that fit 32 KB are held in their slots, with their decoded glyphs,
+// while their files stay as they were; this forgets them all (start-up,
+// and tests that change directory). The open font stays usable.
+void LCD_FontCacheReset();
 void LCD_SetFontColor(uint16_t color);
 
 // The cursor: x and line start, y. A line feed returns to the line start

@@ -113,10 +113,13 @@ void GUI_DrawDialog(GuiObject *obj) {
 void DialogClose(GuiDialog *dialog, uint8_t state) {
     DialogCallback done = dialog->CallBack;
     void *data = dialog->string_cb ? dialog->cbData : nullptr;
-    GuiObject *restore = previous_selected_obj;
-    previous_selected_obj = nullptr;
     GUI_RemoveObj(&dialog->header);
     if (done) done(state, data);
-    // Unless the owner changed the page or opened another dialog.
-    if (restore && (restore->flags & GUI_USED) && !objDIALOG) GUI_SetSelected(restore);
+    // The selection from before gets back, unless the owner opened another
+    // dialog (which gives it back in turn) or rebuilt the screen, which
+    // forgets it: its objects may be other ones now.
+    if (objDIALOG) return;
+    GuiObject *restore = previous_selected_obj;
+    previous_selected_obj = nullptr;
+    if (restore && (restore->flags & GUI_USED)) GUI_SetSelected(restore);
 }

@@ -284,6 +284,7 @@ void GUI_RemoveObj(GuiObject *obj) {
 
 void GUI_RemoveAllObjects() {
     while (objHEAD) GUI_RemoveObj(objHEAD);
+    previous_selected_obj = nullptr;
     FullRedraw = 2;
 }
 

@@ -1,5 +1,6 @@
 #include "gui/keyboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -230,6 +231,8 @@ void clear_text(GuiKeyboard *kb) {
 void finish(GuiKeyboard *kb, bool cancel) {
     BUTTON_UnregisterCallback(&kb->action);
     if (cancel && kb->result) *kb->result = 0;
+    // DONE by touch as by Enter: OK is never 0, whatever the owner put there.
+    if (!cancel && kb->result && *kb->result <= 0) *kb->result = 1;
     if (kb->CallBack) kb->CallBack(&kb->header, kb->result);
 }
 
@@ -270,29 +273,13 @@ int key_under(const GuiKeyboard *kb, TouchPoint p, int *col) {
     return -1;
 }
 
-// The key of another row nearest in x to the highlighted one.
-int nearest_col(const GuiKeyboard *kb, int row) {
-    Key from = key_at(kb, kb->highlight_row, kb->highlight_col);
-    int centre = from.x + from.w / 2, best = 0, best_dist = 1 << 20;
-    for (int c = 0; c < row_length(kb, row); c++) {
-        Key k = key_at(kb, row, c);
-        int dist = k.x + k.w / 2 - centre;
-        if (dist < 0) dist = -dist;
-        if (dist < best_dist) {
-            best = c;
-            best_dist = dist;
-        }
-    }
-    return best;
-}
-
 void move_highlight(GuiKeyboard *kb, uint32_t buttons) {
     int row = kb->highlight_row, col = kb->highlight_col, len = row_length(kb, row);
     if (buttons & KEY_LEFT_BIT) col = (col + len - 1) % len;
     if (buttons & KEY_RIGHT_BIT) col = (col + 1) % len;
     if (buttons & (KEY_UP_BIT | KEY_DOWN_BIT)) {
         row = (row + ((buttons & KEY_UP_BIT) ? NUM_ROWS - 1 : 1)) % NUM_ROWS;
-        col = nearest_col(kb, row);
+        col = std::min(col, row_length(kb, row) - 1);
     }
     draw_key(kb, kb->highlight_row, kb->highlight_col, false);
     kb->highlight_row = (uint8_t)row;

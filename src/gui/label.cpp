@@ -28,17 +28,26 @@ void label_release(GuiObject *obj) {
 
 void paint_box(uint16_t x, uint16_t y, uint16_t w, uint16_t h, const LabelStyle *desc,
                bool inverted) {
+    // A selected label that is not filled is drawn inverted: its box in the
+    // font colour under the text in the inverse colour, so that it stays
+    // legible on any background (the inverse text alone vanishes on a
+    // background like the font's inverse, as light text on a dark theme).
     switch (desc->style) {
     case LABEL_BOX:
         if (inverted) {
-            LCD_FillRoundRect(x, y, w, h, GUI_BOX_RADIUS, desc->fill_color);
+            LCD_FillRoundRect(x, y, w, h, GUI_BOX_RADIUS, desc->font_color);
         } else {
             GUI_DrawBackground(x, y, w, h);
             LCD_DrawRoundRect(x, y, w, h, GUI_BOX_RADIUS, desc->outline_color);
         }
         break;
     case LABEL_FILL: LCD_FillRect(x, y, w, h, desc->fill_color); break;
-    default: GUI_DrawBackground(x, y, w, h); break;
+    default:
+        if (inverted)
+            LCD_FillRect(x, y, w, h, desc->font_color);
+        else
+            GUI_DrawBackground(x, y, w, h);
+        break;
     }
     if (desc->style == LABEL_UNDERLINE) LCD_DrawFastHLine(x, y + h - 1, w, desc->outline_color);
 }

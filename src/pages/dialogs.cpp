@@ -215,12 +215,13 @@ void PAGE_CloseBindingDialog() {
 }
 
 void PAGE_ShowWarning(const char *title, const char *text) {
-    if (!objDIALOG) {
+    if (!objDIALOG && !st.num_waiting && PAGE_ShowsWarnings()) {
         show_warning(title, text);
         return;
     }
-    // Another dialog is up: this one waits (the oldest goes when too many
-    // wait, so that the latest, often the most urgent, shows).
+    // Another dialog is up, or no page that keeps one (start-up, Welcome):
+    // this one waits (the oldest goes when too many wait, so that the
+    // latest, often the most urgent, shows).
     if (st.num_waiting == MAX_WAITING) {
         memmove(&st.waiting[0], &st.waiting[1], sizeof(Warning) * (MAX_WAITING - 1));
         st.num_waiting--;
@@ -272,7 +273,7 @@ int PAGE_DialogVisible() {
 }
 
 void PAGE_ShowWaitingWarning() {
-    if (objDIALOG || !st.num_waiting) return;
+    if (objDIALOG || !st.num_waiting || !PAGE_ShowsWarnings()) return;
     Warning w = st.waiting[0];
     st.num_waiting--;
     memmove(&st.waiting[0], &st.waiting[1], sizeof(Warning) * (size_t)st.num_waiting);

@@ -33,7 +33,7 @@ constexpr uint16_t ROW_H = 20, TOP_Y = 32;      // elements stay below the heade
 constexpr uint16_t AREA_H = LCD_HEIGHT - TOP_Y; // where a new element is centred
 // The editor's header: the add and configuration icons, the X and Y selectors.
 constexpr uint16_t ADD_X = 32, CONFIG_X = 64;
-constexpr uint16_t X_LABEL_X = 98, X_SELECT_X = 106, Y_LABEL_X = 180, Y_SELECT_X = 188,
+constexpr uint16_t X_LABEL_X = 98, X_SELECT_X = 111, Y_LABEL_X = 186, Y_SELECT_X = 199,
                    POS_LABEL_Y = 9, POS_SELECT_Y = 8;
 // The toggle icon chooser: OK and Cancel; the switch's name; per position a
 // label and its icon, a column each, with a frame round the one edited; the
@@ -164,12 +164,26 @@ void show_chosen() {
     GUI_TextSelectEnable(&gui.x, box);
     GUI_TextSelectEnable(&gui.y, box);
     GUI_SetHidden(&gui.config.header, !box);
+    _GUI_Redraw(&gui.x.header); // they read the element chosen now
+    _GUI_Redraw(&gui.y.header);
     if (box) GUI_SetSelected(&box->header);
 }
 
 void choose(int index) {
     mc.chosen = (int8_t)index;
     show_chosen();
+}
+
+// Whatever selects an element's label (a tap, the GUI's Up and Down)
+// chooses that element: the frame, the X/Y selectors and the element the
+// keys move are always the same one.
+void follow_selection(GuiObject *obj) {
+    if (PAGE_IsModal()) return; // a dialog over the editor
+    for (int i = 0, n = (int)MAINPAGE_NumElems(); i < n; i++)
+        if (element_box(i) && obj == &gui.elem[i].header) {
+            if (i != mc.chosen) choose(i);
+            return;
+        }
 }
 
 // Moves the chosen element within the screen below the header; its old
@@ -359,7 +373,7 @@ void open_add_dialog(GuiObject *, const void *) {
         y += 24;
         GUI_CreateLabelBox(&d.menu_label[i], x, y, 0, 0, label, menu_label_text, nullptr,
                            as_data(i));
-        GUI_CreateTextSelect(&d.menu[i], x + 48, y, TEXTSELECT_192, nullptr, menu_text,
+        GUI_CreateTextSelect(&d.menu[i], x + 54, y, TEXTSELECT_192, nullptr, menu_text,
                              const_cast<void *>(as_data(i)));
     }
     GUI_CreateLabelBox(&d.message, x, y + 24, DIALOG_W - 16, 16, label, full_text, nullptr,
@@ -620,11 +634,13 @@ void PAGE_MainLayoutInit(int) {
     BUTTON_RegisterCallback(&editor_action,
                             KEY_LEFT | KEY_RIGHT | KEY_UP | KEY_DOWN | KEY_ENTER | KEY_EXIT,
                             BTN_PRESS | BTN_LONGPRESS | BTN_PRIORITY, editor_buttons, nullptr);
+    GUI_SelectionNotify(follow_selection);
     build_editor();
 }
 
 void PAGE_MainLayoutExit() {
     BUTTON_UnregisterCallback(&editor_action);
+    GUI_SelectionNotify(nullptr);
 }
 
 void PAGE_MainLayoutRestoreDialog(int element) {

@@ -13,17 +13,22 @@
 #include "pages/datalog_page.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/mixer_page.h"
 #include "pages/model_page.h"
 #include "pages/monitor_pages.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
 #include "pages/range_page.h"
+#include "pages/rtc_page.h"
 #include "pages/scanner_page.h"
 #include "pages/splash_page.h"
+#include "pages/standard/std_pages.h"
 #include "pages/telem_config_page.h"
 #include "pages/telem_pages.h"
 #include "pages/timer_page.h"
 #include "pages/trim_page.h"
+#include "pages/tx_config_page.h"
+#include "pages/usb_page.h"
 #include "platform/notice.h"
 #include "platform/printf.h"
 #include "protocol/protocol.h"
@@ -41,36 +46,36 @@ struct PageEntry {
 // not written yet shows the placeholder: its header and nothing else.
 constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_MixerInit, PAGE_MixerEvent, PAGE_MixerExit},
     {PAGE_ModelInit, PAGE_ModelEvent, nullptr},
     {PAGE_TimerInit, PAGE_TimerEvent, nullptr},
     {PAGE_TelemconfigInit, nullptr, nullptr},
     {PAGE_TrimInit, nullptr, nullptr},
     {PAGE_DatalogInit, PAGE_DatalogEvent, nullptr},
     {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_TxConfigureInit, PAGE_TxConfigureEvent, PAGE_TxConfigureExit},
     {PAGE_TelemtestInit, PAGE_TelemtestEvent, nullptr},
     {PAGE_RangeInit, nullptr, PAGE_RangeExit},
     {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
     {PAGE_InputtestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
     {PAGE_ButtontestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
     {PAGE_ScannerInit, PAGE_ScannerEvent, PAGE_ScannerExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_USBInit, PAGE_USBEvent, PAGE_USBExit},
+    {PAGE_RTCInit, PAGE_RTCEvent, nullptr},
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit},
     {PAGE_SetTimerInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_ModelMenuInit, nullptr, PAGE_ModelMenuExit},
+    {PAGE_ReverseInit, nullptr, nullptr},
+    {PAGE_DrExpInit, PAGE_DrExpCurvesEvent, nullptr},
+    {PAGE_SubtrimInit, nullptr, nullptr},
+    {PAGE_TravelAdjInit, nullptr, nullptr},
+    {PAGE_ThroCurvesInit, PAGE_CurvesEvent, nullptr},
+    {PAGE_PitCurvesInit, PAGE_CurvesEvent, nullptr},
+    {PAGE_ThroHoldInit, nullptr, nullptr},
+    {PAGE_GyroSenseInit, nullptr, nullptr},
+    {PAGE_SwashInit, nullptr, nullptr},
+    {PAGE_FailSafeInit, nullptr, nullptr},
+    {PAGE_SwitchAssignInit, nullptr, nullptr},
 };
 
 struct GroupEntry {
@@ -122,6 +127,7 @@ struct PageState {
     ButtonCallback action_cb;
     Shortcut enter, exit; // long presses of Enter and Exit
     ButtonAction button_action;
+    bool started; // PAGE_Init has run
 } state;
 
 const void *as_data(intptr_t value) {
@@ -253,9 +259,11 @@ void PAGE_Init() {
     state.cur_section = SECTION_MAIN;
     state.modal = 0;
     state.action_cb = nullptr;
+    state.started = true;
     GUI_RemoveAllObjects();
     PAGE_ResetDialogs();
     TGLICO_Reset();
+    STDPAGES_Reset();
     state.enter = state.exit = {};
     BUTTON_RegisterCallback(&state.button_action,
                             KEY_LEFT | KEY_RIGHT | KEY_UP | KEY_ENTER | KEY_EXIT,
@@ -399,6 +407,10 @@ uint8_t PAGE_SetModal(uint8_t modal) {
 
 uint8_t PAGE_GetModal() {
     return state.modal;
+}
+
+bool PAGE_ShowsWarnings() {
+    return state.started && state.cur_page != PAGE_SPLASH;
 }
 
 bool PAGE_IsModal() {

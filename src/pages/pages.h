@@ -63,6 +63,9 @@ uint8_t PAGE_SetModal(uint8_t modal);
 uint8_t PAGE_GetModal();
 // A sub-screen, dialog or keyboard is up: nothing may change the page.
 bool PAGE_IsModal();
+// Whether a warning can be shown now: not before the pages run, nor on the
+// Welcome page, whose objects go when it hands over to the main page.
+bool PAGE_ShowsWarnings();
 // A handler that gets the page keys in place of the menus.
 void PAGE_SetActionCB(ButtonCallback callback);
 // The translated name of a page; "None" for page 0 (as a quick page), empty

@@ -48,6 +48,7 @@ void PAGE_SplashInit(int) {
         return;
     }
     splash() = {};
+    splash().touches = CHAN_TouchesSeen();
     BUTTON_RegisterCallback(&skip_action, PAGE_KEYS, BTN_PRESS | BTN_PRIORITY, skip, nullptr);
     uint16_t w = 0, h = 0;
     if (LCD_ImageDimensions(SPLASH_IMAGE, &w, &h) && w <= MAX_WIDTH && h <= MAX_HEIGHT) {
@@ -76,7 +77,8 @@ void PAGE_SplashEvent() {
         s.timing = true;
         s.since = now;
     }
-    if (SPITouch_IRQ() || now - s.since >= Transmitter.splash_delay * DELAY_UNIT_MS)
+    if (CHAN_TouchesSeen() != s.touches ||
+        now - s.since >= Transmitter.splash_delay * DELAY_UNIT_MS)
         PAGE_ChangeByID(PAGE_MAIN);
 }
 

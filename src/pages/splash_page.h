@@ -13,7 +13,8 @@ struct SplashObjects {
 
 struct SplashState {
     bool timing;
-    uint32_t since; // the first event
+    uint32_t since;   // the first event
+    uint32_t touches; // CHAN_TouchesSeen when the page opened
 };
 
 void PAGE_SplashInit(int);

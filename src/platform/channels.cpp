@@ -66,6 +66,7 @@ struct Controls {
     int32_t switches[NUM_SWITCHES];
     bool power;
     bool sticks_pending;
+    uint32_t touches, presses; // pen and key (or pen) presses the passes have seen
     int stick_mode;
     // The key bit each held host key set, so that its release clears that
     // bit whatever happened to Shift in between.
@@ -258,7 +259,19 @@ TouchPoint SPITouch_GetCoords() {
 }
 
 void CHAN_NextInputFrame() {
+    InputFrame before = controls.seen;
     if (!controls.unseen.take(&controls.seen)) controls.seen = controls.now;
+    bool touched = controls.seen.pen.down && !before.pen.down;
+    controls.touches += touched;
+    controls.presses += touched || (controls.seen.buttons & ~before.buttons) != 0;
+}
+
+uint32_t CHAN_TouchesSeen() {
+    return controls.touches;
+}
+
+uint32_t CHAN_PressesSeen() {
+    return controls.presses;
 }
 
 bool CHAN_InputPending() {

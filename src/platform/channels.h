@@ -42,6 +42,11 @@ void CHAN_Init();
 // So a press and a release that both fall between two passes still reach
 // the firmware as a press, then a release.
 void CHAN_NextInputFrame();
+// Counts of the pen first touching, and of a key or the pen going down, in
+// the frames passes have taken: work that looks only every 100 ms compares
+// them with its last look, so that a tap between two looks still counts.
+uint32_t CHAN_TouchesSeen();
+uint32_t CHAN_PressesSeen();
 // Frames that no pass has seen yet: the main loop must not sleep past the
 // next mixer tick while there are any.
 bool CHAN_InputPending();

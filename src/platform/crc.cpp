@@ -22,12 +22,38 @@ uint32_t Crc(const void *buffer, size_t size) {
 constexpr uint32_t LFSR_FEEDBACK = 0x80200003u, LFSR_INTAP = 31;
 static uint32_t rand_seed = 0xb2c54a2fu;
 
-void update_lfsr(uint32_t *state, uint8_t byte) {
+// One bit a step, least significant first: the state shifts right, takes
+// the feedback word when it was odd, and is XORed with NOT(bit << 31).
+static constexpr uint32_t lfsr_bits(uint32_t state, uint8_t byte) {
     for (int i = 0; i < 8; i++) {
         uint32_t b = (byte >> i) & 1;
-        uint32_t feedback = (*state & 1) ? LFSR_FEEDBACK : 0;
-        *state = (*state >> 1) ^ feedback ^ ~(b << LFSR_INTAP);
+        uint32_t feedback = (state & 1) ? LFSR_FEEDBACK : 0;
+        state = (state >> 1) ^ feedback ^ ~(b << LFSR_INTAP);
     }
+    return state;
+}
+
+// Eight steps are an affine map of the state and the byte: the bits above
+// the low byte only shift down by 8, and what the low byte and the byte
+// add comes from two tables (the constant folded into the byte's), so that
+// a byte costs three lookups instead of eight steps.
+struct LfsrTables {
+    std::array<uint32_t, 256> low, byte;
+};
+static constexpr LfsrTables lfsr_tables = [] {
+    LfsrTables t{};
+    uint32_t constant = lfsr_bits(0, 0);
+    for (uint32_t v = 0; v < 256; v++) {
+        t.low[v] = lfsr_bits(v, 0) ^ constant;
+        t.byte[v] = lfsr_bits(0, (uint8_t)v);
+    }
+    return t;
+}();
+static_assert(lfsr_bits(0x12345678u, 0xA5) ==
+              ((0x12345678u >> 8) ^ lfsr_tables.low[0x78] ^ lfsr_tables.byte[0xA5]));
+
+void update_lfsr(uint32_t *state, uint8_t byte) {
+    *state = (*state >> 8) ^ lfsr_tables.low[*state & 0xFF] ^ lfsr_tables.byte[byte];
 }
 
 uint32_t rand32_r(uint32_t *state, uint8_t byte) {

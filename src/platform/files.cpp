@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -75,10 +77,18 @@ void remove_stale_temporaries() {
     closedir(d);
 }
 
+constexpr char CONFIG_DIR[] = "filesystem/zuve12";
+
 } // namespace
 
 int FS_Mount() {
-    if (chdir("filesystem/zuve12") != 0) return 0;
+    if (chdir(CONFIG_DIR) != 0) {
+        int error = errno;
+        char cwd[PATH_MAX];
+        fprintf(stderr, "%s/%s: no configuration directory (%s); showing the USB screen\n",
+                getcwd(cwd, sizeof(cwd)) ? cwd : ".", CONFIG_DIR, strerror(error));
+        return 0;
+    }
     remove_stale_temporaries();
     return 1;
 }

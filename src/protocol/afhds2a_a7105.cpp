@@ -190,7 +190,7 @@ void store(unsigned n, int64_t value) {
 }
 
 void store_pressure(int32_t p) {
-    store(8, ((p >> 19) - 400) / 10);
+    store(8, ((int32_t)((uint32_t)p >> 19) - 400) / 10); // the top 13 bits, unsigned
     int32_t a = (int32_t)(1513 - 0.08 * (p & 0x7FFFF)) * 100;
     if (!have_ground_level) {
         ground_level = a;

@@ -294,11 +294,63 @@ void parse_telemetry_packet() {
     }
 }
 
+uint32_t random_below(uint32_t n) {
+    return rand32() % n;
+}
+
+// value as count decimal digits at p, with leading zeros.
+void put_digits(uint8_t *p, unsigned count, uint32_t value) {
+    for (unsigned i = count; i-- > 0; value /= 10) p[i] = (uint8_t)('0' + value % 10);
+}
+
+// An angle as the receiver writes it: degrees, minutes, '.', four digits of
+// the minute, and the hemisphere letter.
+void put_position(unsigned deg_digits, uint32_t max_deg, char positive, char negative) {
+    uint8_t *p = packet + 1;
+    put_digits(p, deg_digits, random_below(max_deg));
+    put_digits(p + deg_digits, 2, random_below(60));
+    p[deg_digits + 2] = '.';
+    put_digits(p + deg_digits + 3, 4, random_below(10000));
+    p[deg_digits + 7] = (uint8_t)(random_below(2) ? negative : positive);
+}
+
+// A decimal "ddd.d" at p: value in tenths.
+void put_decimal(uint8_t *p, unsigned int_digits, uint32_t tenths) {
+    put_digits(p, int_digits, tenths / 10);
+    p[int_digits] = '.';
+    put_digits(p + int_digits + 1, 1, tenths % 10);
+}
+
+// A reply of each kind with values a receiver could send: places on the
+// earth, altitudes up to 3000 m, speeds up to 200, a valid date and time.
+void make_up_reply(uint8_t kind) {
+    memset(packet, 0, 13);
+    packet[0] = kind;
+    switch (kind) {
+    case '0':
+    case '1':
+        for (unsigned i = 1; i <= 12; i++) packet[i] = (uint8_t)rand32(); // bytes are the values
+        break;
+    case '2': put_position(3, 180, 'E', 'W'); break;
+    case '3': put_position(2, 90, 'N', 'S'); break;
+    case '4': put_decimal(packet + 1, 4, random_below(30000)); break;
+    case '5': put_decimal(packet + 7, 3, random_below(2000)); break;
+    default: {
+        const uint32_t fields[6] = {random_below(24),     random_below(60),     random_below(60),
+                                    1 + random_below(28), 1 + random_below(12), random_below(64)};
+        for (unsigned i = 0; i < 6; i++) put_digits(packet + 1 + 2 * i, 2, fields[i]);
+        break;
+    }
+    }
+}
+
 // Where no receiver can answer, a made-up reply keeps the telemetry pages
-// alive.
+// alive. It goes through the reader as one from the air would: scrambled,
+// behind the id of the packet just sent.
 void simulate_telemetry_packet() {
-    packet[0] = (uint8_t)('0' + rand32() % 7);
-    for (unsigned i = 1; i <= 12; i++) packet[i] = (uint8_t)rand32();
+    scramble();
+    make_up_reply((uint8_t)('0' + rand32() % 7));
+    scramble();
     parse_telemetry_packet();
     for (uint32_t &word : Telemetry.updated) word = 0xFF;
 }

@@ -33,6 +33,7 @@ uint32_t last_time[NUM_TIMERS];  // when the count was last brought up to date
 struct PowerReminder {
     uint32_t timer;   // when the reminder is due; 0 = not armed
     int32_t throttle; // magnitude of the last throttle reading
+    uint32_t presses; // CHAN_PressesSeen at the last look
 };
 PowerReminder power;
 
@@ -137,7 +138,7 @@ bool transmitter_in_use(int32_t throttle) {
     for (int input : {elevator_input, AILERON_INPUT, RUDDER_INPUT})
         if (magnitude(CHAN_ReadInput(input)) > STICK_IN_USE) return true;
     return magnitude((int64_t)throttle - power.throttle) > STICK_IN_USE || ScanButtons() ||
-           SPITouch_IRQ();
+           SPITouch_IRQ() || CHAN_PressesSeen() != power.presses;
 }
 
 } // namespace
@@ -200,6 +201,7 @@ void TIMER_Power() {
         TIMER_PlayTune(MUSIC_SHUTDOWN);
     }
     power.throttle = throttle;
+    power.presses = CHAN_PressesSeen();
 }
 
 char *TIMER_SetString(char *buf, size_t len, int32_t ms) {

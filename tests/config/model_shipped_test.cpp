@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,52 @@ TEST_F(ShippedModels, EveryModelReadsCleanlyAndWritesBackTheSameText) {
     }
 }
 
+// The switch groups a model's file uses: "HOLD" of "safetysw=HOLD1", "ELE
+// DR" of "switch=!ELE DR0", "GEAR" of a timer's "src=GEAR1".
+std::vector<std::string> used_switches(const std::string &model) {
+    std::vector<std::string> used;
+    std::istringstream lines(model);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key != "switch" && key != "safetysw" && key != "src") continue;
+        if (!value.empty() && value[0] == '!') value.erase(0, 1);
+        if (value.size() < 2 || !isdigit((unsigned char)value.back())) continue;
+        value.pop_back();
+        used.push_back(value);
+    }
+    return used;
+}
+
+// The toggles of a shipped model's main page show switches the model uses,
+// and those it flies with first: the glider's motor cut, the helicopter's
+// throttle hold and gyro gain.
+TEST_F(ShippedModels, EveryToggleShowsASwitchTheModelUses) {
+    const std::map<std::string, std::vector<std::string>> must_show = {
+        {"models/model2.ini", {"HOLD"}},
+        {"models/model3.ini", {"HOLD", "MIX"}},
+    };
+    for (const fs::path &path : shipped("models")) {
+        SCOPED_TRACE(path.string());
+        std::string model = file(path.string());
+        std::vector<std::string> used = used_switches(model), toggles;
+        std::istringstream lines(model);
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("Toggle=", 0) == 0) toggles.push_back(line.substr(line.rfind(',') + 1));
+        for (const std::string &t : toggles)
+            EXPECT_NE(std::find(used.begin(), used.end(), t), used.end())
+                << "a toggle for " << t << ", which the model does not use";
+        auto wanted = must_show.find(path.string());
+        if (wanted == must_show.end()) continue;
+        for (const std::string &w : wanted->second)
+            EXPECT_NE(std::find(toggles.begin(), toggles.end(), w), toggles.end())
+                << "no toggle for " << w;
+    }
+}
+
 TEST_F(ShippedModels, TheFirstModelIsTheOneTheTransmitterStartsOn) {
     EXPECT_EQ(CONFIG_GetCurrentModel(), 1);
     CONFIG_ReadModel(1);
@@ -95,7 +144,8 @@ TEST_F(ShippedModels, TheFirstModelIsTheOneTheTransmitterStartsOn) {
 
 // A template is the mixer part of a model: over a model without one, it
 // writes back as its own text, after its top-level lines (of which a
-// template sets only the mixer mode).
+// template sets only the mixer mode and the model type, written when it is
+// not a helicopter's).
 TEST_F(ShippedModels, EveryTemplateReadsCleanlyAndWritesBackTheSameText) {
     std::vector<fs::path> templates = shipped("template");
     ASSERT_GE(templates.size(), 2u);
@@ -108,6 +158,9 @@ TEST_F(ShippedModels, EveryTemplateReadsCleanlyAndWritesBackTheSameText) {
         std::string top = empty.substr(0, body_at);
         if (text.find("\nmixermode=Standard\n") < text.find('['))
             top.replace(top.find("mixermode=Advanced"), 18, "mixermode=Standard");
+        for (const char *type : {"type=plane\n", "type=multi\n"})
+            if (text.find(std::string("\n") + type) < text.find('['))
+                top.insert(top.find('\n', top.find("mixermode=")) + 1, type);
         fs::remove(config_ / "models" / "model9.ini");
         CONFIG_ReadModel(9);
         ASSERT_TRUE(CONFIG_ReadTemplate(path.filename().c_str()));

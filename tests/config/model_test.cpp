@@ -80,11 +80,16 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, SectionRoundTrip,
                              return name.substr(0, name.find('.'));
                          });
 
-TEST_F(ModelFile, AChannelCountIsClampedToWhatTheProtocolCarries) {
+// The protocol caps the count when it starts (with its options then); the
+// record keeps what the file says, within what any protocol carries.
+TEST_F(ModelFile, AChannelCountIsKeptWithinWhatAnyProtocolCarries) {
     MCU_SetPin(&Transmitter.module_enable[0], "B12"); // the CYRF6936 of DSMX
     write("models/model1.ini", "[radio]\nprotocol=DSMX\nnum_channels=200\n");
     CONFIG_ReadModel(1);
-    EXPECT_EQ(Model.num_channels, 12);
+    EXPECT_EQ(Model.num_channels, 16);
+    write("models/model1.ini", "[radio]\nprotocol=PPM\nnum_channels=16\n");
+    CONFIG_ReadModel(1);
+    EXPECT_EQ(Model.num_channels, 16);
     write("models/model1.ini", "[radio]\nprotocol=DSMX\n");
     CONFIG_ReadModel(1);
     EXPECT_EQ(Model.num_channels, 0); // not given: left to the protocol

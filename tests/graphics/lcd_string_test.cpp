@@ -1,6 +1,7 @@
 #include "graphics/lcd_string.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "support/graphics_fixtures.h"
 #include "support/screen.h"
 #include "support/virtual_target.h"
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -358,6 +361,30 @@ TEST_F(Text, DecodedGlyphsDrawAsTheFileSays) {
         for (size_t i = 0; i < decoded.size(); i++) differ += decoded[i] != bit_by_bit[i];
         EXPECT_EQ(differ, 0u);
     }
+}
+
+// A font held in memory is read again once its file changes.
+TEST_F(Text, AHeldFontIsReadAgainWhenItsFileChanges) {
+    auto age = [&](int seconds) {
+        timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= seconds;
+        times[1] = times[0];
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.file("media/held.fon").c_str(), times, 0), 0);
+    };
+    unsigned font = install("held", TEST_MakeFont(5, {{65, 67}}, LETTERS));
+    age(3600);
+    LCD_SetFont(font);
+    LCD_SetFont(0);
+    // Same size, other ink: only the modification time tells.
+    std::vector<FontGlyph> other = LETTERS;
+    other[0] = {{"###", "#.#", "#.#", "#.#", "###"}};
+    install("held", TEST_MakeFont(5, {{65, 67}}, other));
+    age(1800);
+    TEST_Advance(1);
+    LCD_SetFont(font);
+    LCD_PrintStringXY(0, 0, "A");
+    EXPECT_EQ(TEST_Mask(0, 0, 3, 2, INK), (std::vector<std::string>{"###", "#.#"}));
 }
 
 } // namespace

@@ -169,6 +169,7 @@ TEST_F(Keyboard, ExitCancelsEvenAfterTyping) {
 
 TEST_F(Keyboard, DoneByTouchOrByEnter) {
     open(KEYBOARD_ALPHA, "", 10);
+    result = 0; // an owner that left it 0 still hears OK
     tap(DONE);
     EXPECT_EQ(done.calls, 1);
     EXPECT_EQ(done.result_seen, 1);
@@ -184,16 +185,17 @@ TEST_F(Keyboard, DoneByTouchOrByEnter) {
     EXPECT_EQ(done.result_seen, 1);
 }
 
-// Keys move the highlight; Enter types the highlighted key.
+// Keys move the highlight; Enter types the highlighted key. Up and Down keep
+// the column, clamped to the row's length.
 TEST_F(Keyboard, NavigationWrapsAndKeepsTheColumn) {
     struct Step {
         unsigned key;
         int row, col;
     } steps[] = {
         {BUT_RIGHT, 0, 1}, {BUT_LEFT, 0, 0}, {BUT_LEFT, 0, 9},  // wraps along the row
-        {BUT_DOWN, 1, 8},  {BUT_DOWN, 2, 7}, {BUT_DOWN, 3, 1},  // P, L, M, space
-        {BUT_DOWN, 0, 4},  {BUT_UP, 3, 1},   {BUT_RIGHT, 3, 2}, // T over the ends; DONE
-        {BUT_UP, 2, 8},    {BUT_UP, 1, 8},   {BUT_ENTER, 1, 8}, // DEL above it, then L
+        {BUT_DOWN, 1, 8},  {BUT_DOWN, 2, 8}, {BUT_DOWN, 3, 2},  // P, L, DEL, DONE
+        {BUT_DOWN, 0, 2},  {BUT_UP, 3, 2},   {BUT_LEFT, 3, 1},  // E over the ends; space
+        {BUT_UP, 2, 1},    {BUT_UP, 1, 1},   {BUT_ENTER, 1, 1}, // Z, then S
     };
     char *text = open(KEYBOARD_ALPHA, "", 10);
     for (const Step &s : steps) {
@@ -201,7 +203,30 @@ TEST_F(Keyboard, NavigationWrapsAndKeepsTheColumn) {
         EXPECT_EQ(kb.highlight_row, s.row) << "key " << s.key;
         EXPECT_EQ(kb.highlight_col, s.col) << "key " << s.key;
     }
-    EXPECT_STREQ(text, "l");
+    EXPECT_STREQ(text, "s");
+}
+
+// Rights from the first key, then one Down (or Up) and Enter.
+TEST_F(Keyboard, DownAndUpTypeTheKeyOfTheSameColumn) {
+    const struct {
+        uint8_t layout;
+        int rights;
+        unsigned vertical;
+        const char *typed;
+    } cases[] = {
+        {KEYBOARD_ALPHA, 3, BUT_DOWN, "f"}, // R, then F below it
+        {KEYBOARD_ALPHA, 1, BUT_DOWN, "s"}, // W, then S
+        {KEYBOARD_ALPHA, 9, BUT_DOWN, "l"}, // P: the shorter row's last key
+        {KEYBOARD_NUM, 2, BUT_DOWN, "6"},   // 3, then 6
+        {KEYBOARD_NUM, 0, BUT_UP, "0"},     // 1, wrapping to the bottom row
+    };
+    for (const auto &c : cases) {
+        char *text = open(c.layout, "", 10);
+        for (int i = 0; i < c.rights; i++) key(BUT_RIGHT);
+        key(c.vertical);
+        key(BUT_ENTER);
+        EXPECT_STREQ(text, c.typed) << c.rights << " rights";
+    }
 }
 
 TEST_F(Keyboard, AfterATouchTheFirstKeyRestartsAtTheFirstKey) {

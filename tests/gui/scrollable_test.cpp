@@ -1,11 +1,13 @@
 #include "gui/scrollable.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "gui/button.h"
 #include "gui/label.h"
 #include "list_fixture.h"
+#include "platform/lcd.h"
 
 namespace {
 
@@ -202,6 +204,33 @@ TEST_F(Scrollable, NoRowsAtAll) {
     EXPECT_EQ(GUI_ShowScrollableRowCol(&s, 3, 0), nullptr);
     key(BUT_DOWN, 510);
     GUI_RefreshScreen();
+}
+
+// Rows whose labels hold texts of many widths, so that a row drawn where a
+// longer one stood shows whether the old one was wiped.
+int build_text_row(int absrow, int relrow, int y, void *) {
+    static const char *const texts[] = {"1", "22222222", "333", "44444", "5", "6666666666"};
+    GUI_CreateLabelBox(&rows.name[relrow], 10, (uint16_t)y, 0, 0, &Display.font[DEFAULT_FONT],
+                       nullptr, nullptr, texts[absrow % 6]);
+    GUI_CreateLabelBox(&rows.value[relrow], 120, (uint16_t)(y + 2), 60, 16,
+                       &Display.font[DEFAULT_FONT], nullptr, touch_value, texts[(absrow + 3) % 6]);
+    return 1;
+}
+
+// A scroll repaints the scrollable's box once and then draws its rows over
+// it: the screen is then exactly what a full redraw of the same view draws.
+TEST_F(Scrollable, AScrolledViewIsWhatAFullRedrawDraws) {
+    GUI_CreateScrollable(&s, 10, 40, 200, 120, ROW_HEIGHT, 20, build_text_row, row_object, nullptr,
+                         nullptr);
+    GUI_DrawScreen();
+    for (int first : {1, 2, 1, 5, 4}) {
+        SCOPED_TRACE(first);
+        GUI_ShowScrollableRowOffset(&s, first << 8);
+        GUI_RefreshScreen();
+        std::vector<uint8_t> scrolled(lcd.image, lcd.image + sizeof(lcd.image));
+        GUI_DrawScreen();
+        EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), lcd.image));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "gui/dialog.h"
 #include "page_fixture.h"
@@ -68,6 +69,21 @@ TEST_F(Dialogs, WarningsWaitForTheDialogBeforeThem) {
     key(BUT_ENTER);
     PAGE_Event();
     EXPECT_FALSE(PAGE_DialogVisible());
+}
+
+// Four wait at most: more push the oldest out, and the latest show in order.
+TEST_F(Dialogs, WarningsPastTheQueuesLimitPushTheOldestOut) {
+    PAGE_ShowWarning("Open", "");
+    const char *const waiting[] = {"W1", "W2", "W3", "W4", "W5", "W6"};
+    for (const char *w : waiting) PAGE_ShowWarning(w, w);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 8 && PAGE_DialogVisible(); i++) {
+        shown.push_back(title() + ":" + text());
+        key(BUT_ENTER);
+        PAGE_Event();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Open:", "W3:W3", "W4:W4", "W5:W5", "W6:W6"}));
+    EXPECT_FALSE(open());
 }
 
 // What the lower layers raise shows at the page framework's pass, in order;

@@ -60,7 +60,7 @@ TEST(LayoutEditor, EditsReachTheModelFile) {
          "Big-box=10,41,Timer1\nSmall-box=359,40,Ch1\n"
          "Toggle=359,176,5,6,7,FMODE\nV-trim=136,48,1\n"},
         {"the X selector moves across, the Y selector down the screen",
-         timer1 + tap(165, 15) + tap(165, 15) + tap(192, 15),
+         timer1 + tap(170, 15) + tap(170, 15) + tap(205, 15),
          "Big-box=10,39,Timer1\nSmall-box=359,40,Ch1\n"
          "Toggle=359,176,5,6,7,FMODE\nV-trim=136,48,1\n"},
         {"up stops below the header",
@@ -76,6 +76,13 @@ TEST(LayoutEditor, EditsReachTheModelFile) {
         {"add a small box", tap(48, 15) + tap(336, 68),
          "Big-box=8,40,Timer1\nSmall-box=359,40,Ch1\n"
          "Toggle=359,176,5,6,7,FMODE\nV-trim=136,48,1\nSmall-box=183,140,None\n"},
+        {"the element tapped last is the one moved", timer1 + ch1 + key("Right"),
+         "Big-box=8,40,Timer1\nSmall-box=360,40,Ch1\n"
+         "Toggle=359,176,5,6,7,FMODE\nV-trim=136,48,1\n"},
+        {"an element added while another is chosen is the one moved",
+         timer1 + tap(48, 15) + tap(336, 68) + key("Right"),
+         "Big-box=8,40,Timer1\nSmall-box=359,40,Ch1\n"
+         "Toggle=359,176,5,6,7,FMODE\nV-trim=136,48,1\nSmall-box=184,140,None\n"},
         {"first quick page", tap(48, 15) + tap(368, 118) + tap(238, 230),
          "Big-box=8,40,Timer1\nSmall-box=359,40,Ch1\n"
          "Toggle=359,176,5,6,7,FMODE\nV-trim=136,48,1\nquickpage1=Mixer\n"},

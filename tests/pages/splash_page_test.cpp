@@ -98,15 +98,31 @@ TEST_F(Splash, ATouchSkipsIt) {
     CHAN_NextInputFrame();
 }
 
-TEST_F(Splash, ADialogHoldsItUntilClosed) {
+// A tap whose press and release both fall between two page events.
+TEST_F(Splash, ATapBetweenTwoEventsSkipsIt) {
+    start(50);
+    PAGE_Event();
+    EMU_Mouse(true, 100, 100);
+    CHAN_NextInputFrame();
+    EMU_Mouse(false, 0, 0);
+    CHAN_NextInputFrame();
+    PAGE_Event();
+    EXPECT_EQ(PAGE_GetID(), PAGE_MAIN);
+}
+
+// A warning that comes while the Welcome page is up waits for the main
+// page: the page hands over on time and takes the dialog with it otherwise.
+TEST_F(Splash, AWarningWaitsForTheMainPage) {
     start(3);
     PAGE_ShowWarning("Module Error", "");
-    run(1000);
-    key(BUT_ENTER); // closes the dialog, and only that
-    EXPECT_EQ(PAGE_GetID(), PAGE_SPLASH);
-    run(200); // the delay starts with the first event it sees
-    EXPECT_EQ(PAGE_GetID(), PAGE_SPLASH);
-    run(200);
+    EXPECT_FALSE(objDIALOG);
+    EXPECT_TRUE(PAGE_DialogVisible()); // waiting counts as shown
+    run(400);
+    EXPECT_EQ(PAGE_GetID(), PAGE_MAIN);
+    run(100); // the next event shows it
+    EXPECT_TRUE(objDIALOG);
+    key(BUT_ENTER); // closes the dialog
+    EXPECT_FALSE(objDIALOG);
     EXPECT_EQ(PAGE_GetID(), PAGE_MAIN);
 }
 

@@ -32,6 +32,25 @@ TEST(Random, KnownAnswers) {
     }
 }
 
+// The generator steps a byte at a time; it must be the bit-by-bit register
+// over any state and byte.
+TEST(Random, EveryStateAndByteStepAsBitByBit) {
+    auto bit_by_bit = [](uint32_t state, uint8_t byte) {
+        for (int i = 0; i < 8; i++) {
+            uint32_t b = (byte >> i) & 1;
+            state = (state >> 1) ^ ((state & 1) ? 0x80200003u : 0) ^ ~(b << 31);
+        }
+        return state;
+    };
+    uint32_t state = 0x9E3779B9u;
+    for (int i = 0; i < 20000; i++) {
+        uint32_t s = state * 2654435761u + (uint32_t)i, copy = s;
+        uint8_t byte = (uint8_t)(i * 37);
+        ASSERT_EQ(rand32_r(&copy, byte), bit_by_bit(s, byte)) << s << " " << (int)byte;
+        state = copy;
+    }
+}
+
 TEST(Random, GlobalGeneratorKeepsItsOwnState) {
     uint32_t copy = rand32();
     EXPECT_EQ(rand32_r(nullptr, 0xA5), rand32_r(&copy, 0xA5));

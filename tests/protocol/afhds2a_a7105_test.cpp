@@ -21,7 +21,7 @@ protected:
     void bound_start() {
         start(P_AFHDS2A);
         packets(1);
-        Bytes first = sent(0);
+        Bytes first = bytes(0);
         txid.assign(first.begin() + 1, first.begin() + 5);
     }
     // Runs until the next packet of that kind went out; its bytes.
@@ -45,7 +45,7 @@ TEST_F(Afhds2a, TheHandshakeLearnsTheReceiverIdAndEntersTheDataPhase) {
     // States 0, 1, 2, 0: one 0xBB, two 0xBC, alternating channels.
     const uint8_t kinds[4] = {0xBB, 0xBC, 0xBC, 0xBB}, phase[4] = {1, 0, 1, 1};
     for (size_t i = 0; i < 4; i++) {
-        Bytes b = sent(i);
+        Bytes b = bytes(i);
         ASSERT_EQ(b.size(), TX_LEN);
         EXPECT_EQ(b[0], kinds[i]) << i;
         EXPECT_EQ(b[9], phase[i]) << i;
@@ -53,7 +53,7 @@ TEST_F(Afhds2a, TheHandshakeLearnsTheReceiverIdAndEntersTheDataPhase) {
         EXPECT_EQ(Bytes(b.begin() + 5, b.begin() + 9), Bytes(4, 0xFF));
         EXPECT_EQ(b[27], i % 3 ? 1 : 0xFF) << i;
     }
-    Bytes bind = sent(0);
+    Bytes bind = bytes(0);
     txid.assign(bind.begin() + 1, bind.begin() + 5);
     Bytes hops(bind.begin() + 11, bind.begin() + 27);
     std::vector<int> per_band(4);
@@ -68,7 +68,7 @@ TEST_F(Afhds2a, TheHandshakeLearnsTheReceiverIdAndEntersTheDataPhase) {
     queue(reply(0xBC, {0x11, 0x22, 0x33, 0x44, 1}));
     packets(5); // the window after packet 3 takes it, packet 4 reads it
     for (size_t i = 5; i < 9; i++) {
-        Bytes b = sent(i);
+        Bytes b = bytes(i);
         EXPECT_EQ(b[0], 0xBC) << i;
         EXPECT_EQ(b[9], 2) << i;
         EXPECT_EQ(Bytes(b.begin() + 5, b.begin() + 9), (Bytes{0x11, 0x22, 0x33, 0x44}));
@@ -78,9 +78,9 @@ TEST_F(Afhds2a, TheHandshakeLearnsTheReceiverIdAndEntersTheDataPhase) {
     EXPECT_EQ(Model.proto_opts[4], 0x1122);
     EXPECT_EQ(Model.proto_opts[5], 0x3344);
     packets(2);
-    EXPECT_EQ(sent(9).at(0), 0xAA); // packet 0 of the data phase: settings
+    EXPECT_EQ(bytes(9).at(0), 0xAA); // packet 0 of the data phase: settings
     EXPECT_EQ(bus.packets[9].channel, hops[1]);
-    Bytes sticks = sent(10);
+    Bytes sticks = bytes(10);
     EXPECT_EQ(sticks[0], 0x58);
     EXPECT_EQ(bus.packets[10].channel, hops[2]);
     EXPECT_EQ(Bytes(sticks.begin() + 5, sticks.begin() + 9), (Bytes{0x11, 0x22, 0x33, 0x44}));
@@ -90,7 +90,7 @@ TEST_F(Afhds2a, RepliesOfAnotherKindOrWithoutItsFlagDoNotEndTheSearch) {
     start(P_AFHDS2A);
     PROTOCOL_Bind();
     packets(1);
-    Bytes b = sent(0);
+    Bytes b = bytes(0);
     txid.assign(b.begin() + 1, b.begin() + 5);
     queue(reply(0xBB, {1, 2, 3, 4, 1}));
     queue(reply(0xBC, {5, 6, 7, 8, 0})); // the id is kept, the state stays
@@ -98,7 +98,7 @@ TEST_F(Afhds2a, RepliesOfAnotherKindOrWithoutItsFlagDoNotEndTheSearch) {
     EXPECT_NE(PROTOCOL_Binding(), 0);
     EXPECT_EQ(Model.proto_opts[4], 0x0506);
     for (size_t i = 0; i < bus.packets.size(); i++)
-        EXPECT_NE(sent(i).at(9), 2) << i; // never state 3
+        EXPECT_NE(bytes(i).at(9), 2) << i; // never state 3
 }
 
 TEST_F(Afhds2a, OnTheEchoBusNoReceiverEverAnswers) {
@@ -107,7 +107,7 @@ TEST_F(Afhds2a, OnTheEchoBusNoReceiverEverAnswers) {
     PROTOCOL_Bind();
     packets(30);
     EXPECT_EQ(PROTOCOL_Binding(), -1);
-    for (size_t i = 0; i < 30; i++) EXPECT_NE(sent(i).at(9), 2) << i;
+    for (size_t i = 0; i < 30; i++) EXPECT_NE(bytes(i).at(9), 2) << i;
 }
 
 TEST_F(Afhds2a, SticksScaleAndClampToTheirLimits) {
@@ -145,7 +145,7 @@ TEST_F(Afhds2a, SettingsCarryServoRateAndOutputs) {
         Model.proto_opts[0] = (int16_t)c.outputs;
         Model.proto_opts[1] = 333;
         bound_start();
-        Bytes b = sent(0);
+        Bytes b = bytes(0);
         EXPECT_EQ(b[0], 0xAA);
         Bytes expected(TX_LEN, 0xFF);
         expected[0] = 0xAA;
@@ -168,9 +168,9 @@ TEST_F(Afhds2a, AFailsafePacketGoesOutEvery1569Packets) {
     Model.limits[3].flags = CH_FAILSAFE_EN; // past the model's channels
     bound_start();
     packets(1570);
-    EXPECT_EQ(sent(1313).at(0), 0xAA);
-    EXPECT_EQ(sent(1568).at(0), 0x58);
-    Bytes b = sent(1569);
+    EXPECT_EQ(bytes(1313).at(0), 0xAA);
+    EXPECT_EQ(bytes(1568).at(0), 0x58);
+    Bytes b = bytes(1569);
     ASSERT_EQ(b[0], 0x56);
     EXPECT_EQ(le16(b, 9), 1000);
     EXPECT_EQ(le16(b, 11), 0xFFFF);
@@ -184,7 +184,7 @@ TEST_F(Afhds2a, ASettingsRequestMakesTheNextPacketSettings) {
     queue(reply(0xAA, {0, 0, 0, 0, 0xFC}));
     packets(3);
     std::vector<uint8_t> kinds;
-    for (size_t i = 4; i < bus.packets.size(); i++) kinds.push_back(sent(i).at(0));
+    for (size_t i = 4; i < bus.packets.size(); i++) kinds.push_back(bytes(i).at(0));
     EXPECT_EQ(kinds, (std::vector<uint8_t>{0x58, 0xAA, 0x58}));
 }
 
@@ -233,8 +233,8 @@ TEST_F(Afhds2a, PressureGivesTemperatureAndAltitudeAboveTheFirstReading) {
     bound_start();
     // p = 650 << 19 | 10000: 25 C, (1513 - 800) m; the entry's 32 bits run
     // into the next 4 bytes, whose sensor type (0x50) is unknown.
-    auto pressure = [&](uint32_t low) {
-        uint32_t p = 650u << 19 | low;
+    auto pressure = [&](uint32_t low, uint32_t top = 650) {
+        uint32_t p = top << 19 | low;
         queue(reply(0xAA, {0, 0, 0, 0, 0x41, 0, (uint8_t)p, (uint8_t)(p >> 8), (uint8_t)(p >> 16),
                            (uint8_t)(p >> 24), 0, 0}));
         packets(2);
@@ -247,6 +247,8 @@ TEST_F(Afhds2a, PressureGivesTemperatureAndAltitudeAboveTheFirstReading) {
     PROTOCOL_ResetTelemetry();
     pressure(9000);
     EXPECT_EQ(Telemetry.value[21], 0);
+    pressure(9000, 4400); // bit 31 set: the top bits are read unsigned
+    EXPECT_EQ(Telemetry.value[8], 400);
 }
 
 TEST_F(Afhds2a, ExtendedEntriesAreWalkedByTheirLengthAndNeverPastThePacket) {
@@ -271,7 +273,7 @@ TEST_F(Afhds2a, ExtendedEntriesAreWalkedByTheirLengthAndNeverPastThePacket) {
 TEST_F(Afhds2a, AServoRateOutsideItsRangeIsSentAsFifty) {
     Model.proto_opts[1] = 0; // a model whose options were never shown
     bound_start();
-    EXPECT_EQ(le16(sent(0), 11), 50);
+    EXPECT_EQ(le16(bytes(0), 11), 50);
 }
 
 TEST_F(Afhds2a, AServoRateOutsideItsRangeReadsFifty) {

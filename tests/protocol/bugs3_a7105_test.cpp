@@ -30,7 +30,7 @@ TEST_F(Bugs3, DataPacketsCarryControlsSwitchesAndTheirCheck) {
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     EXPECT_EQ(PROTOCOL_AutoBindEnabled(), 0);
     packets(1);
-    Bytes b = sent(0);
+    Bytes b = bytes(0);
     ASSERT_EQ(b.size(), 22u);
     EXPECT_EQ(Bytes(b.begin() + 1, b.begin() + 4), (Bytes{0x76, 0x71, 0x94}));
     EXPECT_EQ(b[4], 0x40);
@@ -69,7 +69,7 @@ TEST_F(Bugs3, OnlyACheckedReplyEndsBindingAndSetsTheId) {
     PROTOCOL_Bind();
     EXPECT_EQ(PROTOCOL_Binding(), -1);
     packets(3);
-    EXPECT_EQ(sent(0).at(4) & 0x80, 0x80);
+    EXPECT_EQ(bytes(0).at(4) & 0x80, 0x80);
     EXPECT_EQ(Model.fixed_id, FIXED_ID); // no answer: nothing adopted
     Bytes bad = checked({0, 0x12, 0x34});
     bad[0] ^= 1;

@@ -1,5 +1,6 @@
 // DAVE through the radio: hop channels, bind, data and failsafe packets as
 // the chip receives them, and telemetry decoded from injected replies.
+#include <cstdlib>
 #include <cstring>
 
 #include "protocol/packet_fixture.h"
@@ -182,6 +183,66 @@ TEST_F(Dave, EachReplyKindFillsItsValues) {
     EXPECT_TRUE(updated(TELEM_GPS_LONG) && updated(TELEM_GPS_TIME));
 }
 
+// The X350 sends its positions in degrees with six decimals: the first
+// two where others send minutes, the other four as the minute fraction.
+TEST_F(Dave, X350PositionsAreDecimalDegrees) {
+    Model.fixed_id = FIXED_ID;
+    Model.proto_opts[0] = 1; // X350
+    start(P_DAVE);
+    reply({'2', '1', '2', '3', '4', '5', '.', '6', '7', '8', '9', 'W'}, FIXED_ID);
+    reply({'3', '4', '7', '1', '1', '.', '0', '5', '0', '0', 'N'}, FIXED_ID);
+    packets(6);
+    EXPECT_EQ(Telemetry.longitude, -(123 * 3600000 + 45 * 36000 + 6789 * 36 / 10));
+    EXPECT_EQ(Telemetry.latitude, 47 * 3600000 + 11 * 36000 + 500 * 36 / 10);
+    EXPECT_TRUE(updated(TELEM_GPS_LONG) && updated(TELEM_GPS_LAT));
+}
+
+// The CRC seed of every send, followed through the chip's registers.
+struct SeedWatch {
+    uint16_t seed;
+    std::vector<std::pair<uint8_t, uint16_t>> sent; // packet kind, seed
+};
+SeedWatch watch;
+
+void watch_frame(unsigned chip, const uint8_t *bytes, unsigned len) {
+    if (chip != SIM_CYRF6936 || len != 2) return;
+    if (bytes[0] == (0x15 | 0x80)) watch.seed = (uint16_t)((watch.seed & 0xFF00) | bytes[1]);
+    if (bytes[0] == (0x16 | 0x80)) watch.seed = (uint16_t)((watch.seed & 0x00FF) | bytes[1] << 8);
+}
+void watch_packet(const SimPacket &p) {
+    if (p.chip == SIM_CYRF6936) watch.sent.push_back({p.bytes[0], watch.seed});
+}
+const SimObserver seed_observer = {watch_frame, watch_packet};
+
+// Bound frames go out under a seed made of the manufacturer id:
+// (0x9C + (0x1B >> 6) + 0x4E) AND 0xFF = 0xEA, in both bytes; the bind
+// phase under seed 0.
+constexpr uint16_t BOUND_SEED = 0xEAEA;
+
+TEST_F(Dave, BoundFramesCarryTheCrcSeedOfTheManufacturerId) {
+    constexpr uint16_t B = BOUND_SEED;
+    const struct {
+        const char *what;
+        uint32_t id;
+        std::vector<uint16_t> seeds; // of the first 12 packets
+    } cases[] = {
+        {"fixed id", FIXED_ID, {B, B, B, B, B, B, B, B, B, B, B, B}},
+        {"bound at the start", 0, {0, 0, 0, 0, B, B, B, B, B, B, B, B}}, // bind/data pairs first
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        watch = {};
+        RADIOSIM_Attach(true, &seed_observer);
+        Model.fixed_id = c.id;
+        start(P_DAVE);
+        for (int ms = 0; ms < 1000 && watch.sent.size() < 12; ms++) run_ms(1);
+        ASSERT_GE(watch.sent.size(), 12u);
+        std::vector<uint16_t> seeds;
+        for (size_t i = 0; i < 12; i++) seeds.push_back(watch.sent[i].second);
+        EXPECT_EQ(seeds, c.seeds);
+    }
+}
+
 TEST_F(Dave, RepliesOfAnotherIdKindOrLengthAreIgnored) {
     Model.fixed_id = FIXED_ID;
     start(P_DAVE);
@@ -211,6 +272,31 @@ TEST_F(Dave, WithNoReceiverTheTelemetryIsMadeUp) {
     start(P_DAVE);
     packets(3);
     EXPECT_EQ(Telemetry.updated[0], 0xFFu);
+}
+
+// Made-up values stay where real ones can be: on the earth, below 3000 m
+// and 200 km/h, at a valid time; and every kind comes in a while.
+TEST_F(Dave, MadeUpTelemetryStaysInsideRealRanges) {
+    bus.attach(false);
+    Model.fixed_id = FIXED_ID;
+    start(P_DAVE);
+    constexpr int32_t DEGREE = 3600000;
+    bool lat = false, lon = false, alt = false, speed = false, time = false;
+    for (int i = 0; i < 400; i++) {
+        packets(1);
+        const uint32_t t = Telemetry.time;
+        ASSERT_LE(std::abs(Telemetry.latitude), 90 * DEGREE) << i;
+        ASSERT_LE(std::abs(Telemetry.longitude), 180 * DEGREE) << i;
+        ASSERT_TRUE(Telemetry.altitude >= 0 && Telemetry.altitude < 3000000) << i;
+        ASSERT_TRUE(Telemetry.velocity >= 0 && Telemetry.velocity < 200000) << i;
+        ASSERT_TRUE(t == 0 ||
+                    ((t & 0x3F) < 60 && (t >> 6 & 0x3F) < 60 && (t >> 12 & 0x1F) < 24 &&
+                     (t >> 17 & 0x1F) >= 1 && (t >> 22 & 0x0F) >= 1 && (t >> 22 & 0x0F) <= 12))
+            << i << ": " << t;
+        lat |= Telemetry.latitude != 0, lon |= Telemetry.longitude != 0;
+        alt |= Telemetry.altitude != 0, speed |= Telemetry.velocity != 0, time |= t != 0;
+    }
+    EXPECT_TRUE(lat && lon && alt && speed && time);
 }
 
 TEST_F(Dave, TelemetryOffUsesThePlainCallback) {

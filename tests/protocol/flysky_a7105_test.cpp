@@ -33,9 +33,9 @@ TEST_F(Flysky, AFixedIdHopsOverItsSixteenChannels) {
     for (size_t i = 0; i < 17; i++) {
         EXPECT_EQ(bus.packets[i].channel, HOPS[i % 16]) << i;
         EXPECT_EQ(bus.packets[i].len, 21u);
-        EXPECT_EQ(sent(i).at(0), 0x55);
+        EXPECT_EQ(bytes(i).at(0), 0x55);
     }
-    Bytes first = sent(0);
+    Bytes first = bytes(0);
     EXPECT_EQ(Bytes(first.begin() + 1, first.begin() + 5), (Bytes{0x35, 0, 0, 0}));
 }
 
@@ -45,17 +45,17 @@ TEST_F(Flysky, WithoutFixedIdThreeBindPacketsComeFirstOnChannelOne) {
     EXPECT_EQ(PROTOCOL_AutoBindEnabled(), 1);
     packets(4);
     for (size_t i = 0; i < 3; i++) {
-        EXPECT_EQ(sent(i).at(0), 0xAA) << i;
+        EXPECT_EQ(bytes(i).at(0), 0xAA) << i;
         EXPECT_EQ(bus.packets[i].channel, 1) << i;
     }
-    EXPECT_EQ(sent(3).at(0), 0x55);
+    EXPECT_EQ(bytes(3).at(0), 0x55);
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     uint32_t id = PROTOCOL_CurrentID();
     EXPECT_NE(id, 0u);
     EXPECT_LT(id, 999999u);
     EXPECT_LT(id & 0xF0, 0xA0u);
-    EXPECT_EQ(sent(0).at(1), (uint8_t)id);
-    EXPECT_EQ(sent(0).at(2), (uint8_t)(id >> 8));
+    EXPECT_EQ(bytes(0).at(1), (uint8_t)id);
+    EXPECT_EQ(bytes(0).at(2), (uint8_t)(id >> 8));
 }
 
 TEST_F(Flysky, ABindRequestSendsBindPacketsWithTheFixedId) {
@@ -63,8 +63,8 @@ TEST_F(Flysky, ABindRequestSendsBindPacketsWithTheFixedId) {
     packets(2);
     PROTOCOL_Bind();
     packets(3);
-    EXPECT_EQ(sent(2).at(0), 0xAA);
-    EXPECT_EQ(sent(2).at(1), USED_ID);
+    EXPECT_EQ(bytes(2).at(0), 0xAA);
+    EXPECT_EQ(bytes(2).at(1), USED_ID);
 }
 
 TEST_F(Flysky, ChannelsScaleAndTheSlotPastTheModelsChannelsIsStillSent) {
@@ -113,9 +113,9 @@ TEST_F(Flysky, V912CountsItsSequenceInBytes17And18) {
     packets(11);
     const uint8_t seq17[11] = {0x14, 0x31, 0x40, 0x49, 0x49, 0x49, 0x49, 0x49, 0x49, 0x49, 0x14};
     for (size_t i = 0; i < 11; i++) {
-        EXPECT_EQ(sent(i).at(17), seq17[i]) << i;
-        EXPECT_EQ(sent(i).at(18), i % 10 == 0 ? 2 : 0) << i;
-        EXPECT_EQ(sent(i).at(12) & 0x20, 0x20);
+        EXPECT_EQ(bytes(i).at(17), seq17[i]) << i;
+        EXPECT_EQ(bytes(i).at(18), i % 10 == 0 ? 2 : 0) << i;
+        EXPECT_EQ(bytes(i).at(12) & 0x20, 0x20);
     }
 }
 
@@ -124,8 +124,8 @@ TEST_F(Flysky, Cx20ReversesThrottleMarksTheHopAndSendsSlower) {
     start_with(4);
     run_ms(100); // the first after 2.4 ms, then one every 3.984 ms
     EXPECT_EQ(bus.packets.size(), 25u);
-    EXPECT_EQ(le16(sent(0), 9), 3000 - 1994);
-    for (size_t i = 0; i < 3; i++) EXPECT_EQ(sent(i).at(20), i * 16 + 10) << i;
+    EXPECT_EQ(le16(bytes(0), 9), 3000 - 1994);
+    for (size_t i = 0; i < 3; i++) EXPECT_EQ(bytes(i).at(20), i * 16 + 10) << i;
     // Row 2, shift 3: 10 becomes 65 and 160 becomes 55 before the shift.
     EXPECT_EQ(bus.packets[0].channel, 147);
     EXPECT_EQ(writes_of(0x1F).front(), (Bytes{0x1F, 0x1F}));

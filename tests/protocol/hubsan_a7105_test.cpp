@@ -42,7 +42,7 @@ TEST_F(Hubsan, WithoutAnswerTheFirstBindPacketIsSentAgain) {
     EXPECT_EQ(PROTOCOL_AutoBindEnabled(), 1);
     packets(3);
     EXPECT_EQ(kinds(3), (std::vector<uint8_t>{1, 1, 1}));
-    Bytes b = sent(0);
+    Bytes b = bytes(0);
     uint8_t channel = bus.packets[0].channel;
     EXPECT_EQ(channel % 10, 0);
     EXPECT_GE(channel, 20);
@@ -55,7 +55,7 @@ TEST_F(Hubsan, WithoutAnswerTheFirstBindPacketIsSentAgain) {
 TEST_F(Hubsan, TheHandshakeRunsToTheDataPhase) {
     start_format(0);
     packets(1);
-    Bytes bind = sent(0);
+    Bytes bind = bytes(0);
     Bytes session(bind.begin() + 2, bind.begin() + 6);
     queue(sealed({2, bind[1], 0xDE, 0xAD, 0xBE, 0xEF}));
     queue(sealed({4, bind[1], 0x12, 0x34, 0x56, 0x78}));
@@ -65,7 +65,7 @@ TEST_F(Hubsan, TheHandshakeRunsToTheDataPhase) {
     packets(5);
     EXPECT_EQ(kinds(5), (std::vector<uint8_t>{1, 3, 1, 9, 0x40}));
     for (size_t i = 1; i < 4; i++) {
-        Bytes b = sent(i);
+        Bytes b = bytes(i);
         EXPECT_EQ(Bytes(b.begin() + 2, b.begin() + 6), session) << i;
     }
     // The second reply's bytes 2-5 become the chip's id.
@@ -75,7 +75,7 @@ TEST_F(Hubsan, TheHandshakeRunsToTheDataPhase) {
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     // vTX 0 became 5885 at the start: the first data packet sets it.
     EXPECT_EQ(Model.proto_opts[1], 5885);
-    Bytes vtx = sent(4);
+    Bytes vtx = bytes(4);
     EXPECT_EQ(Bytes(vtx.begin(), vtx.begin() + 4), (Bytes{0x40, 0x16, 0xFD, 0x82}));
 }
 
@@ -127,7 +127,7 @@ TEST_F(Hubsan, SticksScaleToBytesRudderAndElevatorInverted) {
     Channels[3] = -5000;  // rudder: 64, inverted
     start_format(1);
     packets(2);
-    Bytes b = sent(1);
+    Bytes b = bytes(1);
     EXPECT_EQ(b[0], 0x20);
     EXPECT_EQ(b[2], 192);
     EXPECT_EQ(b[4], 255 - 64);
@@ -144,10 +144,10 @@ TEST_F(Hubsan, AfterAHundredPacketsTheSwitchesAndTheFrequencyAgain) {
     Channels[4] = Channels[9] = 10000;
     start_format(1);
     packets(102);
-    EXPECT_EQ(sent(0).at(0), 0x40);
-    EXPECT_EQ(sent(99).at(9), 2);
-    EXPECT_EQ(sent(100).at(0), 0x40); // at 100 the frequency goes out once more
-    EXPECT_EQ(sent(101).at(9), 0x10 | 0x40);
+    EXPECT_EQ(bytes(0).at(0), 0x40);
+    EXPECT_EQ(bytes(99).at(9), 2);
+    EXPECT_EQ(bytes(100).at(0), 0x40); // at 100 the frequency goes out once more
+    EXPECT_EQ(bytes(101).at(9), 0x10 | 0x40);
 }
 
 TEST_F(Hubsan, H501SendsItsSpecialPacketsEveryTwenty) {
@@ -157,9 +157,9 @@ TEST_F(Hubsan, H501SendsItsSpecialPacketsEveryTwenty) {
     // The frequency packet restarts the count and is its first.
     for (size_t i = 1; i < 41; i++) {
         uint8_t expected = i % 20 == 9 ? 0xE8 : i % 20 == 19 ? 0xE9 : 0x20;
-        EXPECT_EQ(sent(i).at(0), expected) << i;
+        EXPECT_EQ(bytes(i).at(0), expected) << i;
     }
-    EXPECT_EQ(sent(1).at(3), 0);
+    EXPECT_EQ(bytes(1).at(3), 0);
 }
 
 TEST_F(Hubsan, H107ShiftsEveryFifthDataPacketsChannel) {

@@ -18,7 +18,7 @@ TEST_F(Joysway, EveryStartBindsAndTheCycleRestartsAfter254Packets) {
     EXPECT_EQ(bus.packets[254].channel, 10);
     EXPECT_EQ(bus.packets[255].channel, 48);
     // The bind id for the first two packets of each cycle, then the own id.
-    Bytes first = sent(0);
+    Bytes first = bytes(0);
     uint32_t id = (uint32_t)first.at(1) << 24 | (uint32_t)first.at(2) << 16 |
                   (uint32_t)first.at(3) << 8 | first.at(4);
     EXPECT_EQ(id & 0xF8000000, 0xF8000000);
@@ -27,9 +27,9 @@ TEST_F(Joysway, EveryStartBindsAndTheCycleRestartsAfter254Packets) {
     EXPECT_EQ(ids_written(frames_from), (std::vector<Bytes>{bind, own, bind, own}));
     EXPECT_EQ(first[0], 0xDD);
     EXPECT_EQ(first[14], 0x30);
-    EXPECT_EQ(sent(1).at(0), 0xFF);
-    EXPECT_EQ(sent(1).at(14), 0xAA);
-    EXPECT_EQ(sent(254).at(0), 0xDD);
+    EXPECT_EQ(bytes(1).at(0), 0xFF);
+    EXPECT_EQ(bytes(1).at(14), 0xAA);
+    EXPECT_EQ(bytes(254).at(0), 0xDD);
 }
 
 TEST_F(Joysway, ChannelBytesScaleClampAndFillMissingChannels) {
@@ -40,7 +40,7 @@ TEST_F(Joysway, ChannelBytesScaleClampAndFillMissingChannels) {
     Channels[3] = 10000; // not a model channel
     start(P_JOYSWAY);
     packets(1);
-    Bytes b = sent(0);
+    Bytes b = bytes(0);
     EXPECT_EQ(b[6], 0);
     EXPECT_EQ(b[7], 204);
     EXPECT_EQ(b[10], 255);

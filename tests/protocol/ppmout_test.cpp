@@ -49,6 +49,11 @@ TEST_F(Ppm, TheChannelCountIsWhatFitsTheFrame) {
         {1000, 100, 100, 30000, 16}, // 24 fit: capped
         {1800, 700, 500, 10000, 3},
         {1000, -5000, -5000, 30000, 16}, // options out of range count as their limits
+        // Where the sync notch decides: ten channels of 2000 fill 20000, but
+        // the frame's own notch leaves room for nine; 500 more make ten.
+        {1000, 500, 500, 20000, 9},
+        {1000, 500, 500, 20500, 10},
+        {1000, 500, 500, 20499, 9},
     };
     for (const Case &c : cases) {
         options(c.center, c.delta, c.notch, c.frame);

@@ -18,6 +18,22 @@ namespace {
 
 // ---- The table ----
 
+// A channel-order map as the letters of its inputs.
+std::string order_of(const uint8_t *map) {
+    std::string order;
+    for (int i = 0; map && i < PROTO_MAP_LEN; i++) {
+        switch (map[i]) {
+        case INP_ELEVATOR: order += 'E'; break;
+        case INP_AILERON: order += 'A'; break;
+        case INP_THROTTLE: order += 'T'; break;
+        case INP_RUDDER: order += 'R'; break;
+        case INP_GEAR1: order += 'G'; break;
+        default: order += '?'; break;
+        }
+    }
+    return order;
+}
+
 TEST(ProtocolTable, EveryRowHasItsNameModuleAndOrder) {
     std::set<std::string> names;
     for (unsigned p = 0; p < PROTOCOL_COUNT; p++) {
@@ -36,13 +52,13 @@ TEST(ProtocolTable, EveryRowHasItsNameModuleAndOrder) {
     struct Case {
         unsigned protocol;
         const char *name;
-        const uint8_t *map;
-    } cases[] = {{1, "DAVE", EATRG},   {6, "DSMX", TAERG},     {7, "J6Pro", AETRG},
-                 {29, "HM830", TAERG}, {31, "ESky150", TAERG}, {32, "ESky", AETRG},
-                 {56, "V761", AETRG},  {57, "PPM", nullptr},   {58, "USBHID", nullptr}};
+        const char *order; // of the first five channels; "" without a map
+    } cases[] = {{1, "DAVE", "EATRG"},   {6, "DSMX", "TAERG"},     {7, "J6Pro", "AETRG"},
+                 {29, "HM830", "TAERG"}, {31, "ESky150", "TAERG"}, {32, "ESky", "AETRG"},
+                 {56, "V761", "AETRG"},  {57, "PPM", ""},          {58, "USBHID", ""}};
     for (const Case &c : cases) {
         EXPECT_STREQ(PROTOCOL_Name(c.protocol), c.name);
-        EXPECT_EQ(PROTOCOL_ChannelMap(c.protocol), c.map) << c.name;
+        EXPECT_EQ(order_of(PROTOCOL_ChannelMap(c.protocol)), c.order) << c.name;
     }
     EXPECT_STREQ(PROTOCOL_Name(PROTOCOL_COUNT), "");
     EXPECT_EQ(PROTOCOL_Module(1000), MOD_NONE);
@@ -272,6 +288,7 @@ TEST_F(Framework, ProbeWithAllChipsAnsweringStartsTheModelsProtocol) {
 }
 
 TEST_F(Framework, MissingChipsAreReportedAndTheirModulesDisabled) {
+    PAGE_Init(); // the pages run, so that the dialog shows (no splash delay: the main page)
     RADIO_Attach(&no_chips);
     Model.protocol = P_PPM;
     PROTOCOL_InitModules();
@@ -297,6 +314,8 @@ TEST_F(Framework, MissingChipsAreReportedAndTheirModulesDisabled) {
     PAGE_ShowNotices();
     PROTOCOL_CheckDialogs(); // the dialog has gone: start
     EXPECT_EQ(proto_state, PS_LOADED | PS_STARTED);
+    PAGE_Exit();
+    GUI_RemoveAllObjects();
 }
 
 TEST_F(Framework, TheForceFlagKeepsMissingModulesUsable) {

@@ -237,6 +237,25 @@ TEST_F(DatalogTest, FullLogWritesNothingMore) {
     EXPECT_EQ(DATALOG_Remaining(), 0u);
 }
 
+// The end mark goes behind each block while there is room for it; the block
+// that fills the file exactly goes without, and the file keeps its length.
+TEST_F(DatalogTest, AnExactlyFullLogNeverGrows) {
+    Bytes used(28, 0x55);
+    used[0] = DLOG_END_MARK; // an empty log over old bytes
+    make_log(used.size(), used);
+    select({0, CH8});
+    DATALOG_Init();
+    run(500); // the header and the first record: 24 bytes
+    Bytes file = log();
+    EXPECT_EQ(file[24], DLOG_END_MARK);
+    EXPECT_EQ(file[25], 0x55);
+    run(3000); // the second record ends the file
+    file = log();
+    EXPECT_EQ(file.size(), 28u);
+    EXPECT_EQ(file[24], DLOG_RECORD_MARK);
+    EXPECT_EQ(DATALOG_Remaining(), 0u);
+}
+
 struct ScanCase {
     const char *what;
     Bytes contents;

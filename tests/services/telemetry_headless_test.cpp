@@ -77,7 +77,7 @@ TEST_F(TelemetryHeadless, EveryValueNameAndBadLines) {
         const char *line, *message;
     } bad[] = {
         {"telemetry Bogus 5", "script line 2: unknown telemetry value"},
-        {"telemetry Volt1", "script line 2: unknown command"},
+        {"telemetry Volt1", "script line 2: telemetry takes a value name and a value"},
         {"telemetry Volt1 5V", "script line 2: bad telemetry value"},
         {"telemetry Volt1 4294967296", "script line 2: bad telemetry value"},
         {"telemetry SatCount 256",

@@ -434,6 +434,23 @@ TEST_F(PowerReminderTest, UseAtThirtySecondsPutsItOff) {
          91000},
         {"the pen down for a second", 2, [] { EMU_Mouse(true, 100, 100); },
          [] { EMU_Mouse(false, 0, 0); }, 91000},
+        // Pressed and let go between two looks, as two passes saw them.
+        {"a key tapped", 2,
+         [] {
+             EMU_SetKey(17, true);
+             CHAN_NextInputFrame();
+             EMU_SetKey(17, false);
+             CHAN_NextInputFrame();
+         },
+         nothing, 90100},
+        {"the pen tapped", 2,
+         [] {
+             EMU_Mouse(true, 100, 100);
+             CHAN_NextInputFrame();
+             EMU_Mouse(false, 0, 0);
+             CHAN_NextInputFrame();
+         },
+         nothing, 90100},
         {"aileron moved and back", 2, [] { host_key('r'); }, [] { host_key('f'); }, 91000},
         {"rudder moved and back", 2, [] { host_key('w'); }, [] { host_key('s'); }, 91000},
         // Mode 2: input 2 is the throttle, whose change alone counts.

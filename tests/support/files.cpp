@@ -61,10 +61,12 @@ std::vector<std::string> TEST_ListDir(const std::string &path) {
 
 ChangeDir::ChangeDir(const std::string &dir) : old_(fs::current_path()) {
     fs::current_path(dir);
+    TEST_ForgetHeldFiles();
 }
 
 ChangeDir::~ChangeDir() {
     fs::current_path(old_);
+    TEST_ForgetHeldFiles();
 }
 
 RunResult TEST_RunHeadless(const std::string &dir, const std::string &script,
@@ -100,5 +102,6 @@ bool TEST_EnterShippedConfig() {
     done = true;
     TEST_InstallVirtualTarget();
     if (chdir(ZUVE_SOURCE_DIR "/filesystem/zuve12") != 0) abort();
+    TEST_ForgetHeldFiles();
     return true;
 }

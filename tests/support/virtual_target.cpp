@@ -1,6 +1,8 @@
 #include "support/virtual_target.h"
 
 #include "controls/buttons.h"
+#include "graphics/lcd_gfx.h"
+#include "graphics/lcd_string.h"
 #include "platform/channels.h"
 #include "platform/headless/virtual_time.h"
 #include "platform/target.h"
@@ -58,7 +60,16 @@ Target TEST_NeutralTarget() {
     };
 }
 
+// Images and fonts held in memory are checked against their files once a
+// millisecond; a test starts from the same millisecond as the last, and
+// perhaps in another directory, so they are forgotten here.
+void TEST_ForgetHeldFiles() {
+    LCD_ImageCacheReset();
+    LCD_FontCacheReset();
+}
+
 void TEST_InstallVirtualTarget(uint32_t start_ms) {
+    TEST_ForgetHeldFiles();
     VTIME_Reset(start_ms, 1767225600);
     texts.clear();
     samples.clear();

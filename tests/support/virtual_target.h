@@ -19,6 +19,9 @@ struct Target;
 // the process exit throws TargetExit: a base for targets of single tests.
 Target TEST_NeutralTarget();
 
+// Forgets the images and fonts held in memory (also done by installing the
+// target), for a test that changes directory.
+void TEST_ForgetHeldFiles();
 // Installs the target with the clock at start_ms and the tick stopped.
 void TEST_InstallVirtualTarget(uint32_t start_ms = 0x10000);
 // Runs ms milliseconds of ticks.

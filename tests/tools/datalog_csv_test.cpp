@@ -55,7 +55,7 @@ std::string convert(const Bytes &log, int layout = TELEM_DAVE) {
 
 TEST(DatalogCsv, EveryRunInOrderWithTheColumnsOfAllRuns) {
     EXPECT_EQ(convert(two_runs),
-              "run,time (s),Timer1 (s),TelemV1 (V),AIL (%),Ch8 (%),GPS Latitude (deg),"
+              "run,time logged (s),Timer1 (s),TelemV1 (V),AIL (%),Ch8 (%),GPS Latitude (deg),"
               "GPS Longitude (deg),RTC Time\n"
               "1,0,90,12.3,,127,,,2012-01-01 00:00:00\n"
               "1,1,-1,0.0,,-128,,,2012-02-29 23:59:59\n"
@@ -73,16 +73,16 @@ TEST(DatalogCsv, TelemetryNamedAndScaledByLayout) {
                      le32(0),
                      le32(0)});
     EXPECT_EQ(convert(log, TELEM_DSM),
-              "run,time (s),RPM,Temp (C),GPS Alt. (m),GPS Speed (km/h),GPS Time\n"
+              "run,time logged (s),RPM,Temp (C),GPS Alt. (m),GPS Speed (km/h),GPS Time\n"
               "1,0,65500,-10,-1.500,3.600,2024-05-17 12:34:56\n"
               "1,10,0,0,0.000,0.000,2000-00-00 00:00:00\n");
-    EXPECT_EQ(convert(header(0, {4 + 20}), TELEM_FRSKY), "run,time (s),Alt (m)\n");
+    EXPECT_EQ(convert(header(0, {4 + 20}), TELEM_FRSKY), "run,time logged (s),Alt (m)\n");
 }
 
 TEST(DatalogCsv, EmptyLogs) {
-    EXPECT_EQ(convert({}), "run,time (s)\n");
-    EXPECT_EQ(convert(Bytes(100)), "run,time (s)\n");
-    EXPECT_EQ(convert(header(0, {0})), "run,time (s),Timer1 (s)\n");
+    EXPECT_EQ(convert({}), "run,time logged (s)\n");
+    EXPECT_EQ(convert(Bytes(100)), "run,time logged (s)\n");
+    EXPECT_EQ(convert(header(0, {0})), "run,time logged (s),Timer1 (s)\n");
 }
 
 struct Malformed {
@@ -140,8 +140,43 @@ TEST(DatalogCsv, CommandLine) {
                   ": not a flight log: a record before any header at byte 0\n");
     EXPECT_EQ(TEST_ReadFile(out), convert(two_runs)); // untouched
     EXPECT_EQ(run_tool("'" + dir.file("missing.bin") + "'", dir), 1);
+    EXPECT_EQ(TEST_ReadFile(dir.file("err")), "datalog_csv: cannot read " +
+                                                  dir.file("missing.bin") +
+                                                  ": No such file or directory\n");
     EXPECT_EQ(run_tool("--layout jeti '" + log + "'", dir), 2);
     EXPECT_EQ(run_tool("", dir), 2);
+    EXPECT_EQ(run_tool("--frobnicate '" + log + "'", dir), 2);
+    EXPECT_EQ(TEST_ReadFile(dir.file("err"))
+                  .rfind("datalog_csv: unknown option --frobnicate\n"
+                         "usage: datalog_csv ",
+                         0),
+              0u);
+    for (const char *help : {"--help", "-h"}) {
+        EXPECT_EQ(run_tool(std::string(help) + " >'" + dir.file("out") + "'", dir), 0) << help;
+        EXPECT_EQ(TEST_ReadFile(dir.file("out")).rfind("usage: datalog_csv ", 0), 0u) << help;
+        EXPECT_EQ(TEST_ReadFile(dir.file("err")), "") << help;
+    }
+}
+
+// The flight log of a run, through the tool: the first record already sees
+// the sticks where they rest (aileron centred), not their power-on -100 %.
+TEST(DatalogCsv, TheFirstRecordSeesTheSticksAtRest) {
+    TempDir dir;
+    TEST_CopyShippedConfig(dir.path());
+    const std::string model = dir.file("filesystem/zuve12/models/model1.ini");
+    std::string text = TEST_ReadFile(model);
+    const std::string off = "[datalog]\nswitch=None\nrate=1 sec\n";
+    ASSERT_NE(text.find(off), std::string::npos);
+    text.replace(text.find(off), off.size(),
+                 "[datalog]\nswitch=GEAR0\nrate=1 sec\nsource=AIL\nsource=Ch2\n");
+    dir.write("filesystem/zuve12/models/model1.ini", text);
+    ASSERT_EQ(TEST_RunHeadless(dir.path(), "wait 2500\npower\n").exit_code, 0);
+    EXPECT_EQ(run_tool("'" + dir.file("filesystem/zuve12/datalog.bin") + "' '" +
+                           dir.file("flight.csv") + "'",
+                       dir),
+              0);
+    const std::string expected = "run,time logged (s),AIL (%),Ch2 (%)\n1,0,0,0\n1,1,0,0\n";
+    EXPECT_EQ(TEST_ReadFile(dir.file("flight.csv")).substr(0, expected.size()), expected);
 }
 
 } // namespace

@@ -227,11 +227,46 @@ std::vector<std::string> split(const char *line) {
     return words;
 }
 
+// What a known command takes, for a line that gives it the wrong words.
+const char *usage_of(const std::string &op) {
+    static constexpr struct {
+        const char *op, *usage;
+    } usages[] = {
+        {"wait", "wait takes one time in ms: wait MS"},
+        {"press", "press takes one key name: press KEY"},
+        {"release", "release takes one key name: release KEY"},
+        {"hold", "hold takes a key name and a time in ms: hold KEY MS"},
+        {"hostkey", "hostkey takes one host key: hostkey K"},
+        {"touch", "touch takes a screen point: touch X Y"},
+        {"untouch", "untouch takes nothing"},
+        {"screenshot", "screenshot takes one file name: screenshot FILE"},
+        {"print", "print takes one of channels, inputs, texts, air, ppm, usb"},
+        {"radio", "radio takes one word: radio model"},
+        {"receive", "receive takes a chip and hex bytes: receive CHIP BYTES"},
+        {"telemetry", "telemetry takes a value name and a value: telemetry NAME VALUE"},
+        {"power", "power takes nothing"},
+        {"close", "close takes save or exit"},
+    };
+    for (const auto &u : usages)
+        if (op == u.op) return u.usage;
+    return "unknown command";
+}
+
+// "unknown key (keys: Enter, Exit, ...)": every key name the firmware knows.
+std::string unknown_key() {
+    std::string names;
+    CONFIG_EnableLanguage(0);
+    for (unsigned k = 1; k <= NUM_KEYS; k++)
+        names += std::string(k > 1 ? ", " : "") + INPUT_ButtonName(k);
+    CONFIG_EnableLanguage(1);
+    return "unknown key (keys: " + names + ")";
+}
+
 // Appends the commands of one script line; a malformed line throws.
 void parse_line(const char *text, int line, std::deque<Command> &out) {
     std::vector<std::string> w = split(text);
     if (w.empty()) return;
-    auto fail = [&](const char *what) { throw ScriptError{line, what, text}; };
+    auto fail = [&](const std::string &what) { throw ScriptError{line, what, text}; };
     auto add = [&](Command c) {
         c.line = line;
         out.push_back(c);
@@ -244,11 +279,11 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
         add(c);
     } else if ((op == "press" || op == "release") && n == 2) {
         int key = key_number(w[1]);
-        if (!key) fail("unknown key");
+        if (!key) fail(unknown_key());
         add({Op::Key, key, op == "press"});
     } else if (op == "hold" && n == 3) {
         int key = key_number(w[1]), ms;
-        if (!key) fail("unknown key");
+        if (!key) fail(unknown_key());
         if (!parse_int(w[2], &ms)) fail("bad time");
         add({Op::Key, key, 1});
         add({Op::Wait, ms});
@@ -327,7 +362,7 @@ void parse_line(const char *text, int line, std::deque<Command> &out) {
     } else if (op == "close" && n == 2 && (w[1] == "save" || w[1] == "exit")) {
         add({Op::Close, w[1] == "save"});
     } else {
-        fail("unknown command");
+        fail(usage_of(op));
     }
 }
 
@@ -619,7 +654,7 @@ bool HEADLESS_Install(const HeadlessOptions &options) {
         drv.air_path = options.air;
         drv.air_file = fopen(output_path(options.air).c_str(), "w");
         if (!drv.air_file) {
-            fprintf(stderr, "cannot write %s\n", options.air);
+            fprintf(stderr, "cannot write %s: %s\n", options.air, strerror(errno));
             return false;
         }
     }

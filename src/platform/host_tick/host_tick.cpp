@@ -1,9 +1,11 @@
 #include "platform/host_tick/host_tick.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <semaphore.h>
 #include <thread>
 #include <time.h>
 
@@ -27,12 +29,15 @@ std::atomic<bool> main_waiting{false}; // the main thread waits for a tick to fi
 std::atomic<bool> ticked{false};       // a tick ran since HOSTTICK_TakeTicked last saw one
 uint64_t ticks_run;                    // guarded by firmware_mutex
 
-// The tick thread sleeps on this until its next tick is due, or until the
-// main thread arms something that may be due sooner.
-std::mutex timing_mutex;
-std::condition_variable timing_changed;
-bool rearm_requested; // guarded by timing_mutex
-bool stopping;        // guarded by timing_mutex
+// The tick thread sleeps on this semaphore until its next tick is due, or
+// until the main thread posts it: something armed may be due sooner, or the
+// thread is to stop. (A semaphore rather than a condition variable: a timed
+// wait on the latter ends each tick with a second system call, waking a
+// mutex it takes as contended, which costs an idle window a tenth of its
+// CPU.)
+sem_t timing_changed;
+std::atomic<bool> timing_ready{false}; // the semaphore is initialised
+std::atomic<bool> stopping{false};
 std::thread tick_thread;
 thread_local bool in_tick_work;
 
@@ -56,20 +61,27 @@ Clock::time_point plan_next_tick(Clock::time_point this_tick) {
     return next;
 }
 
+// Waits for the semaphore until t (steady_clock is CLOCK_MONOTONIC); true
+// when it was posted, with every post taken.
+bool posted_before(Clock::time_point t) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    timespec at{(time_t)(ns / 1000000000), (long)(ns % 1000000000)};
+    while (sem_clockwait(&timing_changed, CLOCK_MONOTONIC, &at) != 0)
+        if (errno != EINTR) return false;
+    while (sem_trywait(&timing_changed) == 0) {
+    }
+    return true;
+}
+
 void tick_loop() {
     Clock::time_point tick_at = Clock::now() + FIRST_TICK;
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(timing_mutex);
-            bool woken = timing_changed.wait_until(lock, tick_at,
-                                                   [] { return rearm_requested || stopping; });
-            if (stopping) return;
-            if (woken) {
-                rearm_requested = false;
-                Clock::time_point soon = start_of_ms(Clock::now()) + TICK;
-                if (soon < tick_at) tick_at = soon;
-                continue;
-            }
+        bool woken = posted_before(tick_at);
+        if (stopping) return;
+        if (woken) {
+            Clock::time_point soon = start_of_ms(Clock::now()) + TICK;
+            if (soon < tick_at) tick_at = soon;
+            continue;
         }
         tick_waiting = true;
         {
@@ -104,10 +116,11 @@ uint32_t HOSTTICK_NowMs() {
 
 bool HOSTTICK_Start() {
     if (!main_lock.owns_lock()) main_lock.lock();
-    {
-        std::lock_guard<std::mutex> lock(timing_mutex);
-        stopping = false;
-        rearm_requested = false;
+    stopping = false;
+    ticks_run = 0;
+    if (!timing_ready) {
+        if (sem_init(&timing_changed, 0, 0) != 0) return false;
+        timing_ready = true;
     }
     try {
         tick_thread = std::thread(tick_loop);
@@ -119,23 +132,18 @@ bool HOSTTICK_Start() {
 
 void HOSTTICK_Stop() {
     if (!tick_thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(timing_mutex);
-        stopping = true;
-    }
-    timing_changed.notify_all();
+    stopping = true;
+    sem_post(&timing_changed);
     bool held = main_lock.owns_lock();
     if (held) main_lock.unlock();
     tick_thread.join();
+    while (sem_trywait(&timing_changed) == 0) {
+    }
     if (held) main_lock.lock();
 }
 
 void HOSTTICK_ScheduleChanged() {
-    {
-        std::lock_guard<std::mutex> lock(timing_mutex);
-        rearm_requested = true;
-    }
-    timing_changed.notify_all();
+    if (timing_ready) sem_post(&timing_changed);
 }
 
 void HOSTTICK_SafePoint() {

@@ -45,7 +45,7 @@ bool HOSTTICK_MainHoldsLock();
 // True once after each tick that ran since the last call: a clock for the
 // main thread's periodic chores that costs a load, not a clock read.
 bool HOSTTICK_TakeTicked();
-// Ticks run so far (read under the lock).
+// Ticks run since the timer thread was started (read under the lock).
 uint64_t HOSTTICK_Count();
 // The host's monotonic clock in milliseconds, truncated to 32 bits.
 uint32_t HOSTTICK_NowMs();

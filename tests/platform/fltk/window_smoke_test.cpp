@@ -87,14 +87,9 @@ int saved_trim(const std::string &model) {
     return at == std::string::npos ? 0 : atoi(model.c_str() + at + 6);
 }
 
-TEST(Window, StartsMovesReadoutsAndPowersOff) {
-    Display *d = XOpenDisplay(nullptr);
-    ASSERT_TRUE(d) << "no X display (run under xvfb-run)";
-    TempDir dir;
-    TEST_CopyShippedConfig(dir.path());
-
+// The emulator window in dir, its output in dir/out.txt and dir/err.txt.
+pid_t start_window(const TempDir &dir) {
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
         // Without a sound device (as under the virtual server) nothing is printed.
         freopen(dir.file("out.txt").c_str(), "w", stdout);
@@ -102,10 +97,40 @@ TEST(Window, StartsMovesReadoutsAndPowersOff) {
         execl(ZUVE_BINARY, ZUVE_BINARY, "-C", dir.path().c_str(), (char *)nullptr);
         _exit(127);
     }
+    return pid;
+}
+
+// The emulator's window once it is shown (the process is killed if it
+// never is).
+Window appeared(Display *d, pid_t pid) {
     Window w = 0;
-    bool appeared = wait_until([&] { return (w = find_emulator(d)) != 0; });
-    if (!appeared) kill(pid, SIGKILL);
-    ASSERT_TRUE(appeared) << "the 800 x 427 window did not appear";
+    bool shown = wait_until([&] { return (w = find_emulator(d)) != 0; });
+    if (!shown) kill(pid, SIGKILL);
+    EXPECT_TRUE(shown) << "the 800 x 427 window did not appear";
+    return w;
+}
+
+// The power key, then the process must end with code 0.
+void power_off(Display *d, pid_t pid) {
+    tap(d, XK_apostrophe);
+    int status = -1;
+    bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) kill(pid, SIGKILL);
+    ASSERT_TRUE(ended) << "the power key did not end the process";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Window, StartsMovesReadoutsAndPowersOff) {
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_TRUE(d) << "no X display (run under xvfb-run)";
+    TempDir dir;
+    TEST_CopyShippedConfig(dir.path());
+
+    pid_t pid = start_window(dir);
+    ASSERT_GE(pid, 0);
+    Window w = appeared(d, pid);
+    ASSERT_TRUE(w);
 
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
     XWarpPointer(d, None, w, 0, 0, 0, 0, 700, 400);
@@ -145,16 +170,40 @@ TEST(Window, StartsMovesReadoutsAndPowersOff) {
     ASSERT_EQ(shot.size(), 800u * 427u * 3u);
     EXPECT_TRUE(IMAGE_WritePng("window_smoke.png", shot.data(), 800, 427));
 
-    tap(d, XK_apostrophe);
-    int status = -1;
-    bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-    if (!ended) kill(pid, SIGKILL);
-    ASSERT_TRUE(ended) << "the power key did not end the process";
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    power_off(d, pid);
     EXPECT_EQ(saved_trim(TEST_ReadFile(dir.file("filesystem/zuve12/models/model1.ini"))), TAPS);
     EXPECT_EQ(TEST_ReadFile(dir.file("out.txt")), "");
     EXPECT_EQ(TEST_ReadFile(dir.file("err.txt")), "");
+    XCloseDisplay(d);
+}
+
+// Without a configuration directory the window shows the USB logo (white
+// inside its 300 x 135 box at (90, 69) of the screen), says once which
+// directory it looked for, and writes nothing.
+TEST(Window, MissingConfigurationDirectoryShowsTheUsbLogo) {
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_TRUE(d) << "no X display (run under xvfb-run)";
+    TempDir dir;
+    pid_t pid = start_window(dir);
+    ASSERT_GE(pid, 0);
+    Window w = appeared(d, pid);
+    ASSERT_TRUE(w);
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    XSync(d, False);
+    constexpr int screen_y = (427 - 272) / 2;
+    auto white_in_logo = [&] {
+        std::vector<uint8_t> rgb = capture_rgb(d, w, 90, screen_y + 69, 300, 135);
+        int white = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            white += rgb[i] > 240 && rgb[i + 1] > 240 && rgb[i + 2] > 240;
+        return white;
+    };
+    EXPECT_TRUE(wait_until([&] { return white_in_logo() > 2000; })) << "no USB logo";
+    power_off(d, pid);
+    EXPECT_EQ(TEST_ReadFile(dir.file("err.txt")),
+              dir.path() + "/filesystem/zuve12: no configuration directory (No such file or "
+                           "directory); showing the USB screen\n");
+    EXPECT_EQ(TEST_ListDir(dir.path()), (std::vector<std::string>{"err.txt", "out.txt"}));
     XCloseDisplay(d);
 }
 

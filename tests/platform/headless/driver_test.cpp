@@ -222,7 +222,8 @@ TEST_F(Headless, AnUnusableModelFileSurvivesPowerOff) {
 TEST_F(Headless, AFileProblemAtStartUpIsShownOnTheScreen) {
     TEST_CopyShippedConfig(dir.path());
     std::ofstream(dir.file("filesystem/zuve12/models/model1.ini"), std::ios::binary) << "\x01\x02";
-    RunResult r = run("wait 1000\nprint texts\npower\n");
+    // It waits for the main page, after the 3.5 s of the Welcome page.
+    RunResult r = run("wait 4500\nprint texts\npower\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("\"File Error\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"models/model1.ini\\nholds nothing usable"), std::string::npos) << r.out;

@@ -77,4 +77,41 @@ TEST_F(A7105, APacketGoesOutWithItsChannelAndThePacketCanBeReceived) {
     EXPECT_EQ(Bytes(got, got + 3), Bytes(reply, reply + 3));
 }
 
+TEST_F(A7105, TheModelsModeRegisterFollowsSendsAndReceiveWindows) {
+    bus.attach(true);
+    A7105_Reset();
+    A7105_WriteData(data2, 2, 0x1E);
+    EXPECT_EQ(A7105_ReadReg(0x00), 0x1B); // transmitting
+    EXPECT_EQ(A7105_ReadReg(0x00), 0x1A); // sent, once its status was read
+    A7105_Strobe(0xC0);
+    EXPECT_EQ(A7105_ReadReg(0x00), 0x19); // listening, nothing yet
+    RADIOSIM_Queue(SIM_A7105, data2, 2);
+    A7105_Strobe(0xC0);
+    EXPECT_EQ(A7105_ReadReg(0x00), 0x18);
+    EXPECT_EQ(A7105_Calibrate(0x01, 0x22, 0x10), 1); // calibrations finish at once
+}
+
+// A chip that never finishes a calibration, or reports an error after it.
+uint8_t calibration_answer;
+uint8_t last_command;
+const RadioBus stuck_bus = {
+    [](unsigned) {}, [](unsigned) {},
+    [](uint8_t b) {
+        last_command = b;
+        return b;
+    },
+    [] { return (last_command & 0x3F) == 0x02 ? calibration_answer : (uint8_t)0x10; }, false};
+
+TEST_F(A7105, ACalibrationFailsOnTimeoutOrOnItsErrorBit) {
+    RADIO_Attach(&stuck_bus);
+    calibration_answer = 0x01;
+    uint32_t began = CLOCK_getms();
+    EXPECT_EQ(A7105_Calibrate(0x01, 0x22, 0x10), 0);
+    EXPECT_GE(CLOCK_getms() - began, 500u);
+    calibration_answer = 0;
+    EXPECT_EQ(A7105_Calibrate(0x01, 0x22, 0x10), 0); // bit 4 of register 0x22
+    EXPECT_EQ(A7105_Calibrate(0x02, 0x25, 0x08), 1); // the error register lacks bit 3
+    EXPECT_EQ(A7105_Calibrate(0x02, 0, 0), 1);
+}
+
 } // namespace

@@ -49,4 +49,39 @@ TEST_F(FlyskyAir, Afhds2aFramesFollowTheSticks) {
     EXPECT_NE(channels[0], 0);
 }
 
+// The shipped configuration (its hardware file fits the A7105), for the
+// model setup page.
+class ShippedAir : public AirDecodeTest {
+protected:
+    void SetUp() override { TEST_CopyShippedConfig(dir.path()); }
+};
+
+// The model setup page's Bind button starts the handshake; an injected
+// receiver reply moves it on to the data phase.
+TEST_F(ShippedAir, Afhds2aBindsFromTheModelPageOnAReceiversReply) {
+    model("protocol=AFHDS-2A\nnum_channels=8", 8);
+    std::string reply = "bc 01 02 03 04 11 22 33 44 01";
+    for (int i = 0; i < 41; i++) reply += " ff";
+    std::string log = fly("radio model\nwait 4000\n"
+                          "touch 240 100\nwait 100\nuntouch\nwait 300\n"     // the model menu
+                          "press Right\nwait 100\nrelease Right\nwait 300\n" // model setup
+                          "touch 384 236\nwait 100\nuntouch\nwait 100\n"     // Bind
+                          "receive a7105 " +
+                          reply + "\nwait 500\n");
+    DecodeResult r = decode("AFHDS-2A", log);
+    EXPECT_TRUE(r.errors.empty());
+    // Data, then the search for the receiver, its learned id, data again.
+    size_t search = 0, reply_phase = 0, data_after = 0;
+    for (const std::string &line : r.lines) {
+        bool bind = line.rfind("bind", 0) == 0;
+        if (bind && line.find(" hops=") != std::string::npos) search++;
+        if (bind && line.find(" rxid=" + std::to_string(0x44332211u)) != std::string::npos)
+            reply_phase++;
+        if (reply_phase && line.rfind("frame", 0) == 0) data_after++;
+    }
+    EXPECT_GT(search, 0u);
+    EXPECT_EQ(reply_phase, 4u);
+    EXPECT_GT(data_after, 0u);
+}
+
 } // namespace
