@@ -187,7 +187,7 @@ void row_label(GuiLabel *label, uint16_t y, const char *text) {
 } // namespace
 
 void PAGE_DatalogInit(int) {
-    PAGE_ShowHeader(PAGE_GetTitle(PAGE_DATALOG));
+    PAGE_ShowModelPageHeader(PAGE_DATALOG);
     collect_items();
     dp.ticks = 0;
     dp.remaining = DATALOG_Remaining();

@@ -370,6 +370,13 @@ void PAGE_ShowHeader(const char *title) {
     if (state.cur_page != PAGE_MAIN) state.exit = {changepage_cb, as_data(0)};
 }
 
+void PAGE_ShowModelPageHeader(unsigned page) {
+    if (standard_mixer())
+        STDMIX_ShowHeader(page, -1);
+    else
+        PAGE_ShowHeader(PAGE_GetTitle(page));
+}
+
 void PAGE_ShowHeader_ExitOnly(const char *title, PageCommand callback) {
     state.enter = {callback, as_data(1)};
     state.exit = {callback, as_data(0)};

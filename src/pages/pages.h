@@ -50,6 +50,9 @@ void PAGE_Exit();
 void PAGE_RemoveAllObjects();
 // Exit icon (back to the main page), the title, previous and next icons.
 void PAGE_ShowHeader(const char *title);
+// The header of a model menu page: with the standard mixer an exit-only
+// one back to its model menu, else the standard one.
+void PAGE_ShowModelPageHeader(unsigned page);
 // For sub-screens: the exit icon and Exit call back with data 0, a long
 // Enter with data 1.
 void PAGE_ShowHeader_ExitOnly(const char *title, PageCommand callback);

@@ -96,7 +96,7 @@ const char *limit_text(GuiObject *, int dir, void *data) {
 } // namespace
 
 void PAGE_TelemconfigInit(int) {
-    PAGE_ShowHeader(PAGE_GetTitle(PAGE_TELEMCONFIG));
+    PAGE_ShowModelPageHeader(PAGE_TELEMCONFIG);
     for (unsigned i = 0; i < NUM_TELEM_ALARMS; i++) {
         uint16_t y = (uint16_t)(ROW0_Y + ROW_H * i);
         void *data = reinterpret_cast<void *>(intptr_t(i));

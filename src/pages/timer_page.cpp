@@ -237,7 +237,7 @@ void TIMERPAGE_Show(unsigned timer) {
 }
 
 void PAGE_TimerInit(int) {
-    PAGE_ShowHeader(PAGE_GetTitle(PAGE_TIMERS));
+    PAGE_ShowModelPageHeader(PAGE_TIMERS);
     // Sized labels, so that a hidden one is erased.
     LabelStyle left = Display.font[DEFAULT_FONT];
     left.style = LABEL_LEFT;

@@ -204,7 +204,7 @@ const char *TRIMPAGE_StepText(char *buf, unsigned len, uint8_t step) {
 }
 
 void PAGE_TrimInit(int) {
-    PAGE_ShowHeader(PAGE_GetTitle(PAGE_TRIMS));
+    PAGE_ShowModelPageHeader(PAGE_TRIMS);
     constexpr const char *headings[] = {_tr_noop("Input"), _tr_noop("Trim -"), _tr_noop("Trim +"),
                                         _tr_noop("Trim Step")};
     constexpr uint16_t heading_x[] = {INPUT_X, NEG_X, POS_X, STEP_X};

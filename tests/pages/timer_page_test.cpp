@@ -116,3 +116,26 @@ TEST_F(SetTimerPage, PastOneHundredHoursAddingGivesZero) {
 }
 
 } // namespace
+
+namespace {
+
+// With the standard mixer the model menu's pages return to its grid.
+class ModelPagesOfTheStandardMixer : public PageScreen {};
+
+TEST_F(ModelPagesOfTheStandardMixer, ReturnToTheModelMenu) {
+    for (unsigned page : {3u, 4u, 5u, 6u}) {
+        Model.mixermode = MIXERMODE_STANDARD;
+        Model.type = MODELTYPE_HELI;
+        PAGE_ChangeByID(page);
+        GUI_RefreshScreen();
+        EXPECT_FALSE(gui_objs.next.header.flags & GUI_USED) << page;
+        tap(16, 15);
+        EXPECT_EQ(PAGE_GetID(), PAGE_MODELMENU) << page;
+        Model.mixermode = MIXERMODE_ADVANCED;
+        PAGE_ChangeByID(page);
+        EXPECT_TRUE(gui_objs.next.header.flags & GUI_USED) << page;
+        PAGE_ChangeByID(PAGE_MAIN);
+    }
+}
+
+} // namespace
