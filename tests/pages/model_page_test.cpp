@@ -147,6 +147,12 @@ TEST_F(ModelPage, ATemplateReplacesTheMixers) {
     std::string saved = file("models/model1.ini");
     EXPECT_NE(saved.find("[virtchan3]\nname=Pitch"), std::string::npos);
     EXPECT_EQ(key_of(saved, "", "name"), "Trainer");
+    // The template is in the automatic order and the Trainer flies DSMX
+    // (throttle first): the throttle's fail-safe and safety are on Ch1, and
+    // the Trainer's own throttle fail-safe did not move to the elevator.
+    EXPECT_EQ(key_of(saved, "channel1", "failsafe"), "-100");
+    EXPECT_EQ(key_of(saved, "channel1", "safetysw"), "HOLD1");
+    EXPECT_EQ(key_of(saved, "channel3", "failsafe"), "");
 }
 
 // The shipped helicopter follows the standard pattern: right after start-up
