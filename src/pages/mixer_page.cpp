@@ -8,6 +8,7 @@
 #include "config/language.h"
 #include "controls/value_step.h"
 #include "mixer/mixer.h"
+#include "pages/monitor_pages.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
 #include "pages/reorder_list.h"
@@ -21,7 +22,6 @@ MixerListObjects &gui = gui_objs.u.mixer.list;
 MixerLimitObjects &lim = gui_objs.u.mixer.limits;
 MixerPageState &mp = pagemem.mixer;
 
-constexpr unsigned PAGE_CHANNEL_MONITOR = 11;
 constexpr ImageMap CHANNELS_ICON = {"media/chansico.bmp", 32, 31, 0, 0},
                    ORDER_ICON = {"media/orderico.bmp", 32, 31, 0, 0};
 constexpr uint16_t CHANNELS_ICON_X = 352, ORDER_ICON_X = 384;
@@ -198,8 +198,10 @@ int scroll_cb(GuiObject *, uint8_t pos, int8_t step, void *) {
     return top;
 }
 
+// The monitor opens over the list and comes back to it where it was.
 void channel_monitor_press(GuiObject *, const void *) {
-    PAGE_ChangeByID(PAGE_CHANNEL_MONITOR);
+    mp.monitor_open = true;
+    PAGE_ChantestModal(PAGE_MixerInit, mp.top_channel);
 }
 
 // ---- reordering channels ----
@@ -471,11 +473,18 @@ void PAGE_MixerInit(int first_row) {
 }
 
 void PAGE_MixerEvent() {
+    if (mp.monitor_open) {
+        PAGE_ChantestEvent();
+        return;
+    }
     flush_limit();
     MIXPAGE_SetupEvent();
 }
 
-void PAGE_MixerExit() {}
+void PAGE_MixerExit() {
+    if (mp.monitor_open) PAGE_ChantestExit();
+    mp.monitor_open = false;
+}
 
 const char *MIXPAGE_ChanNameProtoCB(GuiObject *, const void *data) {
     unsigned c = (unsigned)of_data(data);

@@ -69,6 +69,7 @@ union MixerPageObjects {
 struct MixerPageState {
     // The list.
     uint8_t top_channel;
+    bool monitor_open; // the channel monitor is up over the list
     uint8_t max_scroll;
     uint8_t channel; // being edited, 0...25
     // The limits screen.
