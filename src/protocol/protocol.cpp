@@ -27,6 +27,7 @@ intptr_t FLYSKY_Cmds(enum ProtoCmds cmd);
 intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
+intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
 intptr_t BUGS3_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
@@ -67,7 +68,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"SLT", MOD_NRF24L01, AETRG, UNBUILT_Cmds, slt_opts},
     {"HiSky", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hisky_opts},
     {"YD717", MOD_NRF24L01, AETRG, UNBUILT_Cmds, yd717_opts},
-    {"SymaX", MOD_NRF24L01, AETRG, UNBUILT_Cmds, symax_opts},
+    {"SymaX", MOD_NRF24L01, AETRG, SYMAX_Cmds, symax_opts},
     {"CFlie", MOD_NRF24L01, AETRG, UNBUILT_Cmds, cflie_opts},
     {"H377", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"HM830", MOD_NRF24L01, TAERG, UNBUILT_Cmds, nullptr},

@@ -15,6 +15,7 @@ extern const AirDecoder AFHDS2A_DECODER;
 extern const AirDecoder HUBSAN_DECODER;
 extern const AirDecoder JOYSWAY_DECODER;
 extern const AirDecoder BUGS3_DECODER;
+extern const AirDecoder SYMAX_DECODER;
 
 namespace {
 
@@ -34,6 +35,7 @@ const AirDecoder *const decoders[] = {
     &HUBSAN_DECODER,
     &JOYSWAY_DECODER,
     &BUGS3_DECODER,
+    &SYMAX_DECODER,
 };
 // clang-format on
 

@@ -177,3 +177,23 @@ TEST_F(Nrf24, APayloadGoesOutOnlyFromAPoweredTransmitter) {
 }
 
 } // namespace
+
+// The echo bus answers 0xFF to every read: lengths taken from the chip must
+// still fit the 32-byte FIFO entry and the layers' tables.
+TEST_F(Nrf24, LengthsStayWithinTheFifoAndTheTables) {
+    EXPECT_EQ(NRF24L01_GetDynamicPayloadSize(), 32);
+    uint8_t big[64] = {};
+    bus.clear();
+    XN297_ReadEnhancedPayload(big, 64); // no address set yet: the widest case
+    ASSERT_FALSE(frames().empty());
+    EXPECT_LE(frames().back().size(), 1u + 32u);
+    XN297_Configure(0x0E); // CRC on before any address
+    XN297_WritePayload(big, 64);
+    EXPECT_EQ(payload().size(), 32u);
+    const uint8_t addr[5] = {1, 2, 3, 4, 5};
+    XN297_SetTXAddr(addr, 5);
+    XN297_WritePayload(big, 64);
+    EXPECT_EQ(payload().size(), 32u); // 5 address, 25 payload, 2 CRC bytes
+    XN297_WriteEnhancedPayload(big, 64, 0, 0);
+    EXPECT_EQ(payload().size(), 32u);
+}
