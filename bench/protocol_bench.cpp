@@ -10,7 +10,7 @@
 //   protocol_bench --calls PROTO N    N callbacks of one protocol (dave, ppm,
 //                                     dsm2, dsmx, wk2801, wk2601, wk2401,
 //                                     j6pro, wfly, flysky, afhds2a, hubsan4,
-//                                     joysway, bugs3) and nothing else, for
+//                                     joysway, bugs3, symax) and nothing else, for
 //                                     counting instructions:
 //                                     scripts/bench_protocol_callgrind
 //   protocol_bench --headless-packets N
@@ -51,7 +51,7 @@ struct Named {
 constexpr Named protocols[] = {
     {"dave", DAVE},  {"ppm", PPM},    {"dsm2", 5},     {"dsmx", 6},   {"wk2801", 2},
     {"wk2601", 3},   {"wk2401", 4},   {"j6pro", 7},    {"wfly", 8},   {"flysky", 9},
-    {"afhds2a", 10}, {"hubsan4", 11}, {"joysway", 12}, {"bugs3", 13},
+    {"afhds2a", 10}, {"hubsan4", 11}, {"joysway", 12}, {"bugs3", 13}, {"symax", 26},
 };
 
 void fit_modules() {
