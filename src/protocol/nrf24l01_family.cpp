@@ -1,10 +1,14 @@
 #include "protocol/nrf24l01_family.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "mixer/mixer.h"
+#include "platform/clock.h"
 #include "platform/crc.h"
+#include "protocol/chips/hs6200.h"
 #include "protocol/chips/nrf24l01.h"
+#include "protocol/chips/xn297.h"
 #include "protocol/protocol.h"
 
 uint32_t NRFFAM_Identity(uint32_t seed) {
@@ -19,6 +23,14 @@ uint8_t NRFFAM_TakeByte(uint32_t *state, uint8_t k) {
     uint8_t b = (uint8_t)*state;
     rand32_r(state, k);
     return b;
+}
+
+uint32_t NRFFAM_FourAndNext(uint8_t address[5]) {
+    uint32_t s = NRFFAM_Identity(PROTOCOL_ID_SEED);
+    for (unsigned k = 0; k < 4; k++) address[k] = (uint8_t)(s >> (8 * k));
+    rand32_r(&s, 0);
+    address[4] = (uint8_t)s;
+    return s;
 }
 
 int32_t NRFFAM_Channel(unsigned ch) {
@@ -38,4 +50,142 @@ void NRFFAM_FollowPower(TxPower *last) {
     if (*last == Model.tx_power) return;
     *last = Model.tx_power;
     NRF24L01_SetPower((uint8_t)*last);
+}
+
+namespace {
+
+constexpr uint8_t BIND_MARK = 0xA5, DATA_MARK = 0x5A;
+constexpr uint8_t REG_CONFIG = 0x00, REG_EN_AA = 0x01, REG_EN_RXADDR = 0x02, REG_SETUP_AW = 0x03,
+                  REG_SETUP_RETR = 0x04, REG_RF_CH = 0x05, REG_STATUS = 0x07, REG_TX_ADDR = 0x10,
+                  REG_DYNPD = 0x1C, REG_FEATURE = 0x1D;
+constexpr uint8_t CONFIG_TX_CRC = 0x0E; // powered up, transmitting, 2-byte CRC
+
+const NrfMember *member;
+NrfIdentity identity;
+uint8_t packet[NRFFAM_MAX_PACKET];
+uint8_t bind_left;
+uint8_t hop;
+TxPower power;
+
+void seal() {
+    uint8_t sum = 0;
+    for (unsigned i = 0; i + 1 < member->payload_len; i++) sum = (uint8_t)(sum + packet[i]);
+    packet[member->payload_len - 1] = sum;
+}
+
+void build_bind() {
+    memset(packet, 0, sizeof(packet));
+    packet[0] = BIND_MARK;
+    for (unsigned i = 0; i < member->address_len && 1 + i + 1 < member->payload_len; i++)
+        packet[1 + i] = identity.address[i];
+    seal();
+}
+
+void build_data() {
+    memset(packet, 0, sizeof(packet));
+    packet[0] = DATA_MARK;
+    unsigned channels = std::min<unsigned>(PROTOCOL_ModelChannels(), member->payload_len - 2u);
+    for (unsigned ch = 0; ch < channels; ch++) packet[1 + ch] = (uint8_t)NRFFAM_Scale(ch, 0, 255);
+    seal();
+}
+
+void write_payload() {
+    switch (member->layer) {
+    case NRF_PLAIN: NRF24L01_WritePayload(packet, member->payload_len); break;
+    case NRF_XN297: XN297_WritePayload(packet, member->payload_len); break;
+    case NRF_HS6200: HS6200_WritePayload(packet, member->payload_len); break;
+    }
+}
+
+void send(uint8_t channel) {
+    NRF24L01_WriteReg(REG_RF_CH, channel);
+    NRF24L01_WriteReg(REG_STATUS, 0x70);
+    NRF24L01_FlushTx();
+    write_payload();
+    NRFFAM_FollowPower(&power);
+}
+
+uint16_t period() {
+    return member->period_of ? member->period_of() : member->period;
+}
+
+uint16_t family_cb() {
+    if (bind_left) {
+        build_bind();
+        send(identity.hops[0]);
+        if (--bind_left == 0) PROTOCOL_SetBindState(0);
+        return period();
+    }
+    build_data();
+    send(identity.hops[hop]);
+    hop = (uint8_t)((hop + 1) % identity.hop_count);
+    return period();
+}
+
+void set_address() {
+    const uint8_t *a = identity.address;
+    switch (member->layer) {
+    case NRF_PLAIN:
+        NRF24L01_WriteReg(REG_SETUP_AW, (uint8_t)(member->address_len - 2));
+        NRF24L01_WriteRegisterMulti(REG_TX_ADDR, a, member->address_len);
+        NRF24L01_WriteReg(REG_CONFIG, CONFIG_TX_CRC);
+        break;
+    case NRF_XN297:
+        XN297_SetTXAddr(a, member->address_len);
+        XN297_Configure(CONFIG_TX_CRC);
+        break;
+    case NRF_HS6200:
+        HS6200_SetTXAddr(a, member->address_len);
+        HS6200_Configure(CONFIG_TX_CRC);
+        break;
+    }
+}
+
+void chip_setup() {
+    NRF24L01_Initialize();
+    NRF24L01_SetTxRxMode(RADIO_TX);
+    NRF24L01_WriteReg(REG_EN_AA, 0);
+    NRF24L01_WriteReg(REG_EN_RXADDR, 1);
+    NRF24L01_WriteReg(REG_SETUP_RETR, 0);
+    NRF24L01_WriteReg(REG_DYNPD, 0);
+    NRF24L01_WriteReg(REG_FEATURE, 0);
+    NRF24L01_SetBitrate(member->rate_of ? member->rate_of() : member->rate);
+    NRF24L01_SetPower((uint8_t)power);
+    set_address();
+}
+
+void start(const NrfMember &m, bool bind) {
+    CLOCK_StopTimer();
+    member = &m;
+    power = Model.tx_power;
+    identity = NrfIdentity{};
+    m.identity(&identity);
+    if (identity.hop_count == 0 || identity.hop_count > NRFFAM_MAX_HOPS) identity.hop_count = 1;
+    chip_setup();
+    hop = 0;
+    bind_left = bind ? m.bind_packets : 0;
+    if (bind_left) PROTOCOL_SetBindState(m.bind_state);
+    CLOCK_StartTimer(1000, family_cb);
+}
+
+bool binds_on_init(const NrfMember &m) {
+    return m.autobind || (m.rebind_option >= 0 && Model.proto_opts[m.rebind_option] == 1);
+}
+
+} // namespace
+
+intptr_t NRFFAM_Cmds(const NrfMember &m, enum ProtoCmds cmd) {
+    switch (cmd) {
+    case PCMD_INIT: start(m, binds_on_init(m)); return 0;
+    case PCMD_BIND: start(m, true); return 0;
+    case PCMD_DEINIT:
+    case PCMD_PROBE: CLOCK_StopTimer(); return NRF24L01_Reset() ? 1 : -1;
+    case PCMD_AUTOBIND: return m.autobind;
+    case PCMD_MAX_CHANNELS: return m.max_channels;
+    case PCMD_DEFAULT_CHANNELS: return m.default_channels;
+    case PCMD_CURRENT_ID: return Model.fixed_id;
+    case PCMD_GET_OPTIONS: return reinterpret_cast<intptr_t>(m.options);
+    case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
+    default: return 0;
+    }
 }

@@ -5,12 +5,16 @@
 #include <cstdint>
 
 #include "mixer/model.h"
+#include "protocol/protocol.h"
 
 // The hash state from the seed, fed with the fixed id's bytes (least
 // significant first) when it is set, then stepped four times with 0.
 uint32_t NRFFAM_Identity(uint32_t seed);
 // The state's low byte, then one step with input k.
 uint8_t NRFFAM_TakeByte(uint32_t *state, uint8_t k);
+// Address bytes 0-3 = the identity state's bytes, least significant first,
+// byte 4 = the low byte of the state one step on; that next state.
+uint32_t NRFFAM_FourAndNext(uint8_t address[5]);
 // Output channel ch (from 0) clamped to -10000...+10000; 0 past the model's
 // channel count.
 int32_t NRFFAM_Channel(unsigned ch);
@@ -20,3 +24,39 @@ int32_t NRFFAM_Scale(unsigned ch, int32_t lo, int32_t hi);
 bool NRFFAM_Switch(unsigned ch);
 // Sets the nRF24L01's power when the model's power is not *last any more.
 void NRFFAM_FollowPower(TxPower *last);
+
+// The members whose packets only their rate, length, timing, identity and
+// channels define share one schedule: a fixed count of bind packets on the
+// first hop channel, then one data packet per period, hopping every packet.
+// The packet bytes are the family's own: a bind packet is 0xA5, the address
+// and zeros, a data packet 0x5A and the channels on 0...255; the last byte
+// of both is the 8-bit sum of the others.
+
+enum NrfLayer : uint8_t { NRF_PLAIN, NRF_XN297, NRF_HS6200 };
+
+constexpr unsigned NRFFAM_MAX_HOPS = 16, NRFFAM_MAX_PACKET = 20;
+
+struct NrfIdentity {
+    uint8_t address[5];
+    uint8_t hops[NRFFAM_MAX_HOPS];
+    uint8_t hop_count; // at least 1
+};
+
+struct NrfMember {
+    NrfLayer layer;
+    uint8_t rate; // NRF24L01_BR_*
+    uint8_t address_len;
+    uint8_t payload_len; // at most NRFFAM_MAX_PACKET
+    uint8_t bind_packets;
+    int32_t bind_state; // PROTOCOL_SetBindState's argument while binding
+    uint16_t period;    // of the data packets (and the bind packets)
+    uint8_t max_channels, default_channels;
+    bool autobind;
+    int8_t rebind_option; // the option whose 1 ("Yes") binds on PCMD_INIT; -1 none
+    const char *const *options;
+    void (*identity)(NrfIdentity *id);
+    uint16_t (*period_of)(); // null: `period`
+    uint8_t (*rate_of)();    // null: `rate`
+};
+
+intptr_t NRFFAM_Cmds(const NrfMember &member, enum ProtoCmds cmd);

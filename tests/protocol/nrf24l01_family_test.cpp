@@ -1,0 +1,186 @@
+// The nRF24L01 members built on the family schedule, one table: what goes on
+// the air first (bind packets on the first hop channel, their count and
+// length), then the data packets' hop channels as each member's identity
+// gives them, and the packet marks recovered through each radio layer.
+#include <functional>
+
+#include "platform/crc.h"
+#include "protocol/chips/nrf24l01.h"
+#include "protocol/chips/xn297.h"
+#include "protocol/packet_fixture.h"
+
+namespace {
+
+constexpr uint32_t FIXED_ID = 0x00C0FFEE;
+
+// The identity state as the members start it (seed, fixed id, four steps).
+uint32_t state() {
+    uint32_t s = PROTOCOL_ID_SEED;
+    for (unsigned i = 0; i < 4; i++) rand32_r(&s, (uint8_t)(FIXED_ID >> (8 * i)));
+    for (unsigned i = 0; i < 4; i++) rand32_r(&s, 0);
+    return s;
+}
+uint32_t next(uint32_t s) {
+    rand32_r(&s, 0);
+    return s;
+}
+uint8_t byte(uint32_t v, unsigned k) {
+    return (uint8_t)(v >> (8 * k));
+}
+
+enum Layer { PLAIN, XN297_5, XN297_4, HS6200 };
+
+struct Member {
+    const char *name;
+    unsigned protocol;
+    Layer layer;
+    unsigned payload, bind_packets;
+    std::function<std::vector<uint8_t>()> hops; // the data channels in order
+};
+
+// What the layer puts around a payload of n bytes.
+size_t air_length(Layer layer, unsigned n) {
+    switch (layer) {
+    case PLAIN: return n;
+    case XN297_5: return 5 + n + 2;
+    case XN297_4: return 4 + n + 2;
+    case HS6200: return 5 + 2 + 1 + n + 1 + 2;
+    }
+    return 0;
+}
+
+// Payload byte 0 as the receiver recovers it, or -1 where the test does
+// not undo the layer.
+int first_byte(Layer layer, const Bytes &b) {
+    switch (layer) {
+    case PLAIN: return b[0];
+    case XN297_5: return bit_reverse(b[5] ^ xn297_scramble[5]);
+    case XN297_4: return bit_reverse(b[4] ^ xn297_scramble[4]);
+    case HS6200: return -1;
+    }
+    return -1;
+}
+
+const Member members[] = {
+    {"CX10", 34, XN297_5, 15, 4,
+     [] {
+         uint32_t s = state();
+         uint8_t id0 = byte(s, 3), id1 = byte(s, 2) % 48;
+         return std::vector<uint8_t>{(uint8_t)((id0 & 15) + 3), (uint8_t)((id0 >> 4) + 0x16),
+                                     (uint8_t)((id1 & 15) + 0x2D), (uint8_t)((id1 >> 4) + 0x40)};
+     }},
+    {"CG023", 35, XN297_5, 15, 20,
+     [] {
+         uint8_t b[4] = {0xEE, 0xFF, 0xC0, 0x00};
+         uint8_t id0 = (uint8_t)((Crc(b, 4) & 0x3F) | 0x80);
+         if (id0 == 0xAA) id0 = 0xAB;
+         return std::vector<uint8_t>{(uint8_t)(id0 - 125)};
+     }},
+    {"Bayang", 38, XN297_5, 15, 10,
+     [] {
+         uint32_t s = next(state());
+         for (uint8_t k = 0; k < 5; k++) rand32_r(&s, k);
+         uint8_t c = (uint8_t)(16 + (s & 0x1F));
+         return std::vector<uint8_t>{0, c, (uint8_t)(c + 32), (uint8_t)(c + 64)};
+     }},
+    {"H8-3D", 39, XN297_5, 20, 10,
+     [] {
+         uint32_t s = state();
+         uint8_t address[5] = {byte(s, 3), byte(s, 2), byte(s, 1), byte(s, 0)};
+         std::vector<uint8_t> hops;
+         for (unsigned k = 0; k < 4; k++) {
+             uint8_t b = address[k + 1];
+             hops.push_back((uint8_t)(15 * k + (unsigned)((b >> 4) + (b & 15)) % 15 + 6));
+         }
+         return hops;
+     }},
+    {"E012", 49, HS6200, 15, 18,
+     [] {
+         uint32_t n = next(state());
+         std::vector<uint8_t> hops;
+         for (unsigned k = 0; k < 4; k++) hops.push_back((uint8_t)(byte(n, k) % 50 + 16));
+         return hops;
+     }},
+    {"E015", 50, HS6200, 10, 18, [] { return std::vector<uint8_t>{45}; }},
+    {"E016H", 55, XN297_5, 10, 16,
+     [] {
+         uint32_t n = next(state());
+         std::vector<uint8_t> hops;
+         for (unsigned k = 0; k < 4; k++) hops.push_back((uint8_t)(byte(n, k) % 80));
+         return hops;
+     }},
+    {"ESky150", 31, PLAIN, 15, 10,
+     [] {
+         uint8_t c = (uint8_t)(state() % 37);
+         return std::vector<uint8_t>{(uint8_t)(c + 2), (uint8_t)(c + 42)};
+     }},
+    {"V202", 22, PLAIN, 16, 40, nullptr},
+    {"DM002", 47, XN297_5, 12, 20, nullptr},
+    {"V761", 56, XN297_4, 8, 20, nullptr},
+};
+
+class NrfFamily : public PacketTest {
+protected:
+    void SetUp() override {
+        PacketTest::SetUp();
+        Model.fixed_id = FIXED_ID;
+        Model.num_channels = 4;
+    }
+};
+
+TEST_F(NrfFamily, BindPacketsThenDataOnTheIdentitysChannels) {
+    for (const Member &m : members) {
+        SCOPED_TRACE(m.name);
+        bus.clear();
+        use(m.protocol);
+        PROTOCOL_Bind();
+        EXPECT_NE(PROTOCOL_Binding(), 0);
+        packets(m.bind_packets + 8);
+        for (unsigned i = 0; i < m.bind_packets + 8; i++) {
+            Bytes b = bytes(i);
+            ASSERT_EQ(b.size(), air_length(m.layer, m.payload)) << i;
+            int mark = first_byte(m.layer, b);
+            if (mark >= 0) {
+                EXPECT_EQ(mark, i < m.bind_packets ? 0xA5 : 0x5A) << i;
+            }
+        }
+        EXPECT_EQ(PROTOCOL_Binding(), 0);
+        for (unsigned i = 1; i < m.bind_packets; i++)
+            EXPECT_EQ(bus.packets[i].channel, bus.packets[0].channel);
+        if (!m.hops) continue;
+        std::vector<uint8_t> hops = m.hops();
+        EXPECT_EQ(bus.packets[0].channel, hops[0]);
+        for (unsigned i = 0; i < 8; i++)
+            EXPECT_EQ(bus.packets[m.bind_packets + i].channel, hops[i % hops.size()]) << i;
+    }
+}
+
+TEST_F(NrfFamily, DataPacketsCarryTheChannelsOnTheirScale) {
+    Channels[0] = 10000, Channels[1] = -10000, Channels[3] = 5000;
+    use(47); // DM002, plain bytes behind the XN297 whitening
+    PROTOCOL_Bind();
+    packets(20 + 1);
+    Bytes b = bytes(20);
+    std::vector<uint8_t> payload;
+    for (unsigned i = 0; i < 12; i++)
+        payload.push_back(bit_reverse(b[5 + i] ^ xn297_scramble[5 + i]));
+    EXPECT_EQ(Bytes(payload.begin(), payload.begin() + 6), (Bytes{0x5A, 255, 0, 127, 191, 0}));
+    uint8_t sum = 0;
+    for (unsigned i = 0; i < 11; i++) sum = (uint8_t)(sum + payload[i]);
+    EXPECT_EQ(payload[11], sum);
+}
+
+TEST_F(NrfFamily, ReBindOptionAndAutobindDecideTheStart) {
+    use(22); // V202: binds on start only with "Re-bind" "Yes"
+    PROTOCOL_Init(1);
+    EXPECT_EQ(PROTOCOL_Binding(), 0);
+    Model.proto_opts[1] = 1;
+    PROTOCOL_Init(1);
+    EXPECT_NE(PROTOCOL_Binding(), 0);
+    use(34); // CX10 binds at every start
+    EXPECT_EQ(PROTOCOL_AutoBindEnabled(), 1);
+    PROTOCOL_Init(1);
+    EXPECT_NE(PROTOCOL_Binding(), 0);
+}
+
+} // namespace
