@@ -28,6 +28,7 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
 intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t MJXQ_Cmds(enum ProtoCmds cmd);
 intptr_t V202_Cmds(enum ProtoCmds cmd);
 intptr_t CX10_Cmds(enum ProtoCmds cmd);
 intptr_t CG023_Cmds(enum ProtoCmds cmd);
@@ -93,7 +94,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"FY326", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fy326_opts},
     {"Bayang", MOD_NRF24L01, AETRG, BAYANG_Cmds, bay_opts},
     {"H8-3D", MOD_NRF24L01, AETRG, H8_3D_Cmds, h8_3d_opts},
-    {"MJXq", MOD_NRF24L01, AETRG, UNBUILT_Cmds, mjxq_opts},
+    {"MJXq", MOD_NRF24L01, AETRG, MJXQ_Cmds, mjxq_opts},
     {"MT99XX", MOD_NRF24L01, AETRG, UNBUILT_Cmds, mt99xx_opts},
     {"ASSAN", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"FQ777", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fq777_opts},

@@ -117,6 +117,7 @@ const Member members[] = {
     {"V202", 22, PLAIN, 16, 40, nullptr},
     {"DM002", 47, XN297_5, 12, 20, nullptr},
     {"V761", 56, XN297_4, 8, 20, nullptr},
+    {"MJXq", 40, PLAIN, 16, 20, nullptr},
 };
 
 class NrfFamily : public PacketTest {
