@@ -65,6 +65,16 @@ uint8_t fit(uint8_t len, unsigned room) {
     return len > room ? (uint8_t)room : len;
 }
 
+// Received bytes back to the sender's: bit order, then the whitening.
+void unwhiten(uint8_t *data, uint8_t len) {
+    for (unsigned i = 0; i < len; i++) {
+        unsigned k = xn297_addr_len + i;
+        data[i] = bit_reverse(data[i]);
+        if (xn297_scramble_enabled && k < XN297_SCRAMBLE_LEN)
+            data[i] ^= bit_reverse(xn297_scramble[k]);
+    }
+}
+
 } // namespace
 
 void XN297_Init() {
@@ -127,13 +137,26 @@ uint8_t XN297_WritePayload(const uint8_t *data, uint8_t len) {
 uint8_t XN297_ReadPayload(uint8_t *data, uint8_t len) {
     len = fit(len, MAX_PAYLOAD);
     uint8_t status = NRF24L01_ReadPayload(data, len);
-    for (unsigned i = 0; i < len; i++) {
-        unsigned k = xn297_addr_len + i;
-        data[i] = bit_reverse(data[i]);
-        if (xn297_scramble_enabled && k < XN297_SCRAMBLE_LEN)
-            data[i] ^= bit_reverse(xn297_scramble[k]);
-    }
+    unwhiten(data, len);
     return status;
+}
+
+bool XN297_ReadPayloadChecked(uint8_t *data, uint8_t len) {
+    // The CRC follows the payload in the FIFO entry, and its table entry
+    // must exist.
+    len = fit(fit(len, MAX_PAYLOAD - 2u), XN297_XOROUT_LEN - 1u + 3u - clamp_len(xn297_addr_len));
+    uint8_t raw[MAX_PAYLOAD];
+    NRF24L01_ReadPayload(raw, (uint8_t)(len + 2));
+    uint16_t crc = CRC16_INITIAL;
+    for (unsigned i = 0; i < xn297_addr_len; i++)
+        crc = crc16_update(crc, whiten(xn297_rx_addr[xn297_addr_len - 1 - i], i), 8);
+    for (unsigned i = 0; i < len; i++) crc = crc16_update(crc, raw[i], 8);
+    unsigned entry = clamp_len(xn297_addr_len) - 3u + len;
+    crc ^= xn297_scramble_enabled ? xn297_crc_xorout_scrambled[entry] : xn297_crc_xorout[entry];
+    if (crc != (uint16_t)(raw[len] << 8 | raw[len + 1])) return false;
+    memcpy(data, raw, len);
+    unwhiten(data, len);
+    return true;
 }
 
 uint8_t XN297_WriteEnhancedPayload(const uint8_t *data, uint8_t len, uint8_t noack,
