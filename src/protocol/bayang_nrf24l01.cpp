@@ -25,8 +25,9 @@ void identity(NrfIdentity *id) {
     id->hop_count = 4;
 }
 
-const NrfMember bayang = {NRF_XN297, NRF24L01_BR_1M, 5,  15,       10,       -1,      450,    14,
-                          14,        true,           -1, bay_opts, identity, nullptr, nullptr};
+const NrfMember bayang = {
+    NRF_XN297, NRF24L01_BR_1M, 5,        15,      10,      -1,      450,    14, 14, true,
+    -1,        bay_opts,       identity, nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

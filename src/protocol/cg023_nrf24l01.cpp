@@ -33,8 +33,9 @@ uint16_t period() {
     return Model.proto_opts[0] == 1 ? 4100 : 8200;
 }
 
-const NrfMember cg023 = {NRF_XN297, NRF24L01_BR_1M, 5,  15,         20,       -1,     8200,   9,
-                         9,         true,           -1, cg023_opts, identity, period, nullptr};
+const NrfMember cg023 = {
+    NRF_XN297, NRF24L01_BR_1M, 5,        15,     20,      -1,      8200,   9, 9, true,
+    -1,        cg023_opts,     identity, period, nullptr, nullptr, nullptr};
 
 } // namespace
 

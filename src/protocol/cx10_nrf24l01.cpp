@@ -35,10 +35,12 @@ uint16_t period() {
     return format() == BLUE_A ? 6000 : 1316;
 }
 
-const NrfMember cx10 = {NRF_XN297, NRF24L01_BR_1M, 5,  15,        4,        -1,     1316,   12,
-                        5,         true,           -1, cx10_opts, identity, period, nullptr};
-const NrfMember cx10_blue = {NRF_XN297, NRF24L01_BR_1M, 5,  19,        4,        -1,     6000,   12,
-                             5,         true,           -1, cx10_opts, identity, period, nullptr};
+const NrfMember cx10 = {
+    NRF_XN297, NRF24L01_BR_1M, 5,        15,     4,       -1,      1316,   12, 5, true,
+    -1,        cx10_opts,      identity, period, nullptr, nullptr, nullptr};
+const NrfMember cx10_blue = {
+    NRF_XN297, NRF24L01_BR_1M, 5,        19,     4,       -1,      6000,   12, 5, true,
+    -1,        cx10_opts,      identity, period, nullptr, nullptr, nullptr};
 
 } // namespace
 

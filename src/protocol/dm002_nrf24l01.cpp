@@ -23,8 +23,9 @@ void identity(NrfIdentity *id) {
     id->hop_count = 4;
 }
 
-const NrfMember dm002 = {NRF_XN297, NRF24L01_BR_1M, 5,  12,      20,       -1,      6100,   10,
-                         10,        true,           -1, nullptr, identity, nullptr, nullptr};
+const NrfMember dm002 = {
+    NRF_XN297, NRF24L01_BR_1M, 5,        12,      20,      -1,      6100,   10, 10, true,
+    -1,        nullptr,        identity, nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

@@ -11,8 +11,9 @@ void identity(NrfIdentity *id) {
     id->hop_count = 1;
 }
 
-const NrfMember e015 = {NRF_HS6200, NRF24L01_BR_1M, 5,  10,      18,       18,      4500,   10,
-                        10,         true,           -1, nullptr, identity, nullptr, nullptr};
+const NrfMember e015 = {
+    NRF_HS6200, NRF24L01_BR_1M, 5,        10,      18,      18,      4500,   10, 10, true,
+    -1,         nullptr,        identity, nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

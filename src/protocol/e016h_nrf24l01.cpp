@@ -15,8 +15,9 @@ void identity(NrfIdentity *id) {
     id->hop_count = 4;
 }
 
-const NrfMember e016h = {NRF_XN297, NRF24L01_BR_1M, 5,  10,      16,       16,      4080,   8,
-                         8,         true,           -1, nullptr, identity, nullptr, nullptr};
+const NrfMember e016h = {
+    NRF_XN297, NRF24L01_BR_1M, 5,        10,      16,      16,      4080,   8, 8, true,
+    -1,        nullptr,        identity, nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

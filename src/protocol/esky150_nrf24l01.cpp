@@ -16,8 +16,8 @@ void identity(NrfIdentity *id) {
 }
 
 const NrfMember esky150 = {
-    NRF_PLAIN, NRF24L01_BR_2M,         4,        15,      10,     10, 2000, 7, 4, false,
-    0,         ESKY2_PROTOCOL_OPTIONS, identity, nullptr, nullptr};
+    NRF_PLAIN, NRF24L01_BR_2M,         4,        15,      10,      10,      2000,   7, 4, false,
+    0,         ESKY2_PROTOCOL_OPTIONS, identity, nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

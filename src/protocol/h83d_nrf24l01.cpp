@@ -46,8 +46,9 @@ uint16_t period() {
     }
 }
 
-const NrfMember h83d = {NRF_XN297, NRF24L01_BR_1M, 5,  20,         10,       18,     1800,   11,
-                        11,        true,           -1, h8_3d_opts, identity, period, nullptr};
+const NrfMember h83d = {
+    NRF_XN297, NRF24L01_BR_1M, 5,        20,     10,      18,      1800,   11, 11, true,
+    -1,        h8_3d_opts,     identity, period, nullptr, nullptr, nullptr};
 
 } // namespace
 

@@ -50,10 +50,12 @@ uint8_t rate() {
     return format() == H26D || format() == H26WH ? NRF24L01_BR_250K : NRF24L01_BR_1M;
 }
 
-const NrfMember plain = {NRF_PLAIN, NRF24L01_BR_1M, 5,  16,        20,       3,       150, 12,
-                         12,        true,           -1, mjxq_opts, identity, nullptr, rate};
-const NrfMember xn = {NRF_XN297, NRF24L01_BR_1M, 5,  16,        20,       3,       150, 12,
-                      12,        true,           -1, mjxq_opts, identity, nullptr, rate};
+const NrfMember plain = {NRF_PLAIN, NRF24L01_BR_1M, 5,  16,        20,       3,       150,  12,
+                         12,        true,           -1, mjxq_opts, identity, nullptr, rate, nullptr,
+                         nullptr};
+const NrfMember xn = {NRF_XN297, NRF24L01_BR_1M, 5,  16,        20,       3,       150,  12,
+                      12,        true,           -1, mjxq_opts, identity, nullptr, rate, nullptr,
+                      nullptr};
 
 } // namespace
 

@@ -58,7 +58,9 @@ constexpr uint8_t BIND_MARK = 0xA5, DATA_MARK = 0x5A;
 constexpr uint8_t REG_CONFIG = 0x00, REG_EN_AA = 0x01, REG_EN_RXADDR = 0x02, REG_SETUP_AW = 0x03,
                   REG_SETUP_RETR = 0x04, REG_RF_CH = 0x05, REG_STATUS = 0x07, REG_TX_ADDR = 0x10,
                   REG_DYNPD = 0x1C, REG_FEATURE = 0x1D;
+constexpr uint8_t REG_RX_ADDR_P0 = 0x0A, REG_RX_PW_P0 = 0x11;
 constexpr uint8_t CONFIG_TX_CRC = 0x0E; // powered up, transmitting, 2-byte CRC
+constexpr uint8_t PRIM_RX = 0x01, RX_DR = 0x40;
 
 const NrfMember *member;
 NrfIdentity identity;
@@ -66,6 +68,8 @@ uint8_t packet[NRFFAM_MAX_PACKET];
 uint8_t bind_left;
 uint8_t hop;
 TxPower power;
+bool waiting;   // binding until the receiver answers
+bool listening; // the receiver is open for the answer
 
 void seal() {
     uint8_t sum = 0;
@@ -90,6 +94,7 @@ void build_data() {
 }
 
 void write_payload() {
+    if (member->scramble) member->scramble(packet, member->payload_len);
     switch (member->layer) {
     case NRF_PLAIN: NRF24L01_WritePayload(packet, member->payload_len); break;
     case NRF_XN297: XN297_WritePayload(packet, member->payload_len); break;
@@ -109,7 +114,80 @@ uint16_t period() {
     return member->period_of ? member->period_of() : member->period;
 }
 
+void configure(uint8_t config) {
+    switch (member->layer) {
+    case NRF_PLAIN: NRF24L01_WriteReg(REG_CONFIG, config); break;
+    case NRF_XN297: XN297_Configure(config); break;
+    case NRF_HS6200: HS6200_Configure(config); break;
+    }
+}
+
+void set_mode(RadioMode mode) {
+    NRF24L01_SetTxRxMode(mode);
+    configure(mode == RADIO_RX ? CONFIG_TX_CRC | PRIM_RX : CONFIG_TX_CRC);
+}
+
+// The receiver's answer, when one came in whole.
+bool took_reply() {
+    if (!(NRF24L01_ReadReg(REG_STATUS) & RX_DR)) return false;
+    uint8_t reply[NRFFAM_MAX_PACKET] = {};
+    uint8_t len = member->payload_len;
+    bool whole = true;
+    if (member->layer == NRF_XN297)
+        whole = XN297_ReadPayloadChecked(reply, len);
+    else
+        NRF24L01_ReadPayload(reply, len);
+    NRF24L01_WriteReg(REG_STATUS, RX_DR);
+    NRF24L01_FlushRx();
+    if (whole && member->scramble) member->scramble(reply, len);
+    return whole && member->reply(reply, len);
+}
+
+void set_address();
+
+// One step of binding until the receiver answers: the answer looked at,
+// else another bind packet and the receiver opened.
+bool wait_for_receiver() {
+    if (listening) {
+        listening = false;
+        bool answered = took_reply();
+        set_mode(RADIO_TX);
+        if (answered) {
+            waiting = false;
+            member->identity(&identity);
+            set_address();
+            PROTOCOL_SetBindState(0);
+            return false;
+        }
+    }
+    build_bind();
+    send(identity.hops[0]);
+    set_mode(RADIO_RX);
+    listening = true;
+    return true;
+}
+
+void set_address() {
+    const uint8_t *a = identity.address;
+    switch (member->layer) {
+    case NRF_PLAIN:
+        NRF24L01_WriteReg(REG_SETUP_AW, (uint8_t)(member->address_len - 2));
+        NRF24L01_WriteRegisterMulti(REG_TX_ADDR, a, member->address_len);
+        NRF24L01_WriteRegisterMulti(REG_RX_ADDR_P0, a, member->address_len);
+        NRF24L01_WriteReg(REG_RX_PW_P0, member->payload_len);
+        break;
+    case NRF_XN297:
+        XN297_SetTXAddr(a, member->address_len);
+        XN297_SetRXAddr(a, member->address_len);
+        NRF24L01_WriteReg(REG_RX_PW_P0, (uint8_t)(member->payload_len + 2));
+        break;
+    case NRF_HS6200: HS6200_SetTXAddr(a, member->address_len); break;
+    }
+    configure(CONFIG_TX_CRC);
+}
+
 uint16_t family_cb() {
+    if (waiting && wait_for_receiver()) return period();
     if (bind_left) {
         build_bind();
         send(identity.hops[0]);
@@ -120,25 +198,6 @@ uint16_t family_cb() {
     send(identity.hops[hop]);
     hop = (uint8_t)((hop + 1) % identity.hop_count);
     return period();
-}
-
-void set_address() {
-    const uint8_t *a = identity.address;
-    switch (member->layer) {
-    case NRF_PLAIN:
-        NRF24L01_WriteReg(REG_SETUP_AW, (uint8_t)(member->address_len - 2));
-        NRF24L01_WriteRegisterMulti(REG_TX_ADDR, a, member->address_len);
-        NRF24L01_WriteReg(REG_CONFIG, CONFIG_TX_CRC);
-        break;
-    case NRF_XN297:
-        XN297_SetTXAddr(a, member->address_len);
-        XN297_Configure(CONFIG_TX_CRC);
-        break;
-    case NRF_HS6200:
-        HS6200_SetTXAddr(a, member->address_len);
-        HS6200_Configure(CONFIG_TX_CRC);
-        break;
-    }
 }
 
 void chip_setup() {
@@ -164,7 +223,9 @@ void start(const NrfMember &m, bool bind) {
     chip_setup();
     hop = 0;
     bind_left = bind ? m.bind_packets : 0;
-    if (bind_left) PROTOCOL_SetBindState(m.bind_state);
+    waiting = bind && m.reply && !m.bind_packets;
+    listening = false;
+    if (bind_left || waiting) PROTOCOL_SetBindState(waiting ? -1 : m.bind_state);
     CLOCK_StartTimer(1000, family_cb);
 }
 

@@ -27,7 +27,8 @@ void NRFFAM_FollowPower(TxPower *last);
 
 // The members whose packets only their rate, length, timing, identity and
 // channels define share one schedule: a fixed count of bind packets on the
-// first hop channel, then one data packet per period, hopping every packet.
+// first hop channel (or bind packets until the receiver answers), then one
+// data packet per period, hopping every packet.
 // The packet bytes are the family's own: a bind packet is 0xA5, the address
 // and zeros, a data packet 0x5A and the channels on 0...255; the last byte
 // of both is the 8-bit sum of the others.
@@ -57,6 +58,14 @@ struct NrfMember {
     void (*identity)(NrfIdentity *id);
     uint16_t (*period_of)(); // null: `period`
     uint8_t (*rate_of)();    // null: `rate`
+    // Members that bind until their receiver answers (bind_packets 0): a
+    // bind packet, then the receiver listens for payload_len bytes (XN297:
+    // CRC checked) until the next call; true ends binding, after which the
+    // identity is derived again.
+    bool (*reply)(const uint8_t *data, uint8_t len);
+    // Payload bytes through the member's scrambling (both directions); null:
+    // none.
+    void (*scramble)(uint8_t *data, uint8_t len);
 };
 
 intptr_t NRFFAM_Cmds(const NrfMember &member, enum ProtoCmds cmd);

@@ -28,6 +28,8 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
 intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t BUGS3MINI_Cmds(enum ProtoCmds cmd);
+intptr_t NCC1701_Cmds(enum ProtoCmds cmd);
 intptr_t MJXQ_Cmds(enum ProtoCmds cmd);
 intptr_t V202_Cmds(enum ProtoCmds cmd);
 intptr_t CX10_Cmds(enum ProtoCmds cmd);
@@ -102,10 +104,10 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"Q303", MOD_NRF24L01, AETRG, UNBUILT_Cmds, q303_opts},
     {"GW008", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"DM002", MOD_NRF24L01, AETRG, DM002_Cmds, nullptr},
-    {"Bugs3Mini", MOD_NRF24L01, AETRG, UNBUILT_Cmds, bugs3mini_opts},
+    {"Bugs3Mini", MOD_NRF24L01, AETRG, BUGS3MINI_Cmds, bugs3mini_opts},
     {"E012", MOD_NRF24L01, AETRG, E012_Cmds, nullptr},
     {"E015", MOD_NRF24L01, AETRG, E015_Cmds, nullptr},
-    {"NCC1701", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"NCC1701", MOD_NRF24L01, AETRG, NCC1701_Cmds, nullptr},
     {"V911S", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"GD00X", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"LOLI", MOD_NRF24L01, AETRG, UNBUILT_Cmds, loli_opts},

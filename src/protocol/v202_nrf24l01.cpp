@@ -38,8 +38,9 @@ uint8_t rate() {
     return Model.proto_opts[OPT_250K] == 1 ? NRF24L01_BR_250K : NRF24L01_BR_1M;
 }
 
-const NrfMember v202 = {NRF_PLAIN, NRF24L01_BR_1M, 5,         16,       40,      20,  4000, 12, 6,
-                        false,     OPT_REBIND,     v202_opts, identity, nullptr, rate};
+const NrfMember v202 = {
+    NRF_PLAIN, NRF24L01_BR_1M, 5,         16,       40,      20,   4000,    12,     6,
+    false,     OPT_REBIND,     v202_opts, identity, nullptr, rate, nullptr, nullptr};
 
 } // namespace
 

@@ -24,8 +24,9 @@ void identity(NrfIdentity *id) {
 }
 
 // Binding sends a packet every 15730 us.
-const NrfMember v761 = {NRF_XN297, NRF24L01_BR_1M, 4,  8,       20,       28,      7060,   5,
-                        5,         true,           -1, nullptr, identity, nullptr, nullptr};
+const NrfMember v761 = {NRF_XN297, NRF24L01_BR_1M, 4,  8,       20,       28,      7060,    5,
+                        5,         true,           -1, nullptr, identity, nullptr, nullptr, nullptr,
+                        nullptr};
 
 } // namespace
 

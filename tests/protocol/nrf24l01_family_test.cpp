@@ -185,3 +185,86 @@ TEST_F(NrfFamily, ReBindOptionAndAutobindDecideTheStart) {
 }
 
 } // namespace
+
+namespace {
+
+class NrfAnswers : public NrfFamily {
+protected:
+    static void queue(const Bytes &b) {
+        ASSERT_TRUE(RADIOSIM_Queue(SIM_NRF24L01, b.data(), (unsigned)b.size()));
+    }
+    // Runs ms milliseconds.
+    static void wait(unsigned ms) {
+        for (unsigned i = 0; i < ms; i++) run_ms(1);
+    }
+};
+
+// What a receiver on the current XN297 address puts on the air for a
+// payload: the bytes after the address, CRC included.
+Bytes xn297_answer(const Bytes &payload, BusRecorder &bus) {
+    XN297_WritePayload(payload.data(), (uint8_t)payload.size());
+    const Frames &f = bus.frames[SIM_NRF24L01];
+    return Bytes(f.back().begin() + 1 + 5, f.back().end());
+}
+
+TEST_F(NrfAnswers, Bugs3MiniKeepsTheReceiverIdOnlyFromAnAnswerWhoseCrcHolds) {
+    use(48);
+    PROTOCOL_Bind();
+    EXPECT_EQ(PROTOCOL_Binding(), -1);
+    packets(2);
+    Bytes bind = bytes(0);
+    ASSERT_EQ(bind.size(), 5u + 24u + 2u);
+    Bytes payload(24, 0);
+    payload[0] = 0xA6, payload[1] = 0x34, payload[2] = 0x12;
+    Bytes good = xn297_answer(payload, bus), bad = good;
+    bad.at(1) ^= 0x01;
+    queue(bad);
+    wait(10);
+    EXPECT_EQ(PROTOCOL_Binding(), -1);
+    EXPECT_EQ(Model.proto_opts[1], 0);
+    queue(good);
+    wait(10);
+    EXPECT_EQ(PROTOCOL_Binding(), 0);
+    EXPECT_EQ(Model.proto_opts[1], 0x1234);
+    packets(1);
+    Bytes data = bytes(bus.packets.size() - 1);
+    ASSERT_EQ(data.size(), bind.size());
+    // The receiver's id gives address bytes 3 and 4, the first two on the air.
+    EXPECT_NE(Bytes(data.begin(), data.begin() + 2), Bytes(bind.begin(), bind.begin() + 2));
+    EXPECT_EQ(Bytes(data.begin() + 2, data.begin() + 5), Bytes(bind.begin() + 2, bind.begin() + 5));
+}
+
+TEST_F(NrfAnswers, Ncc1701TakesItsChannelsFromTheAnswerWithinItsRange) {
+    use(51);
+    PROTOCOL_Init(1);
+    EXPECT_EQ(PROTOCOL_Binding(), -1);
+    packets(1);
+    Bytes bind = bytes(0);
+    ASSERT_EQ(bind.size(), 16u);
+    EXPECT_EQ(bus.packets[0].channel, 4);
+    // The bind packet is 0xA5 and the address (the state's bytes, least
+    // significant first): its scrambling read off it.
+    uint32_t s = state();
+    uint8_t key[3] = {(uint8_t)(bind[0] ^ 0xA5), (uint8_t)(bind[1] ^ byte(s, 0)),
+                      (uint8_t)(bind[2] ^ byte(s, 1))};
+    auto answer = [&](uint8_t c1, uint8_t c2) {
+        Bytes b(16, 0);
+        b[0] = key[0] ^ 0xA6, b[1] = key[1] ^ c1, b[2] = key[2] ^ c2;
+        return b;
+    };
+    queue(answer(126, 30)); // beyond channel 125
+    wait(30);
+    EXPECT_EQ(PROTOCOL_Binding(), -1);
+    queue(answer(60, 30));
+    wait(30);
+    EXPECT_EQ(PROTOCOL_Binding(), 0);
+    size_t from = bus.packets.size();
+    packets(4);
+    // Both channels in turn.
+    uint8_t first = bus.packets[from].channel;
+    EXPECT_TRUE(first == 60 || first == 30) << (int)first;
+    for (size_t i = 0; i < 4; i++)
+        EXPECT_EQ(bus.packets[from + i].channel, i % 2 ? 90 - first : first) << i;
+}
+
+} // namespace
