@@ -145,6 +145,10 @@ bool took_reply() {
 
 void set_address();
 
+uint8_t bind_channel() {
+    return identity.bind_channel >= 0 ? (uint8_t)identity.bind_channel : identity.hops[0];
+}
+
 // One step of binding until the receiver answers: the answer looked at,
 // else another bind packet and the receiver opened.
 bool wait_for_receiver() {
@@ -161,7 +165,7 @@ bool wait_for_receiver() {
         }
     }
     build_bind();
-    send(identity.hops[0]);
+    send(bind_channel());
     set_mode(RADIO_RX);
     listening = true;
     return true;
@@ -190,7 +194,7 @@ uint16_t family_cb() {
     if (waiting && wait_for_receiver()) return period();
     if (bind_left) {
         build_bind();
-        send(identity.hops[0]);
+        send(bind_channel());
         if (--bind_left == 0) PROTOCOL_SetBindState(0);
         return period();
     }

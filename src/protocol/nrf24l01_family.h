@@ -40,7 +40,8 @@ constexpr unsigned NRFFAM_MAX_HOPS = 16, NRFFAM_MAX_PACKET = 20;
 struct NrfIdentity {
     uint8_t address[5];
     uint8_t hops[NRFFAM_MAX_HOPS];
-    uint8_t hop_count; // at least 1
+    uint8_t hop_count;         // at least 1
+    int16_t bind_channel = -1; // -1: the first hop channel
 };
 
 struct NrfMember {

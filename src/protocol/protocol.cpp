@@ -28,6 +28,10 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
 intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t ESKY_Cmds(enum ProtoCmds cmd);
+intptr_t GD00X_Cmds(enum ProtoCmds cmd);
+intptr_t V911S_Cmds(enum ProtoCmds cmd);
+intptr_t FY326_Cmds(enum ProtoCmds cmd);
 intptr_t BUGS3MINI_Cmds(enum ProtoCmds cmd);
 intptr_t NCC1701_Cmds(enum ProtoCmds cmd);
 intptr_t MJXQ_Cmds(enum ProtoCmds cmd);
@@ -88,12 +92,12 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"HM830", MOD_NRF24L01, TAERG, UNBUILT_Cmds, nullptr},
     {"KN", MOD_NRF24L01, TAERG, UNBUILT_Cmds, KN_PROTOCOL_OPTIONS},
     {"ESky150", MOD_NRF24L01, TAERG, ESKY150_Cmds, ESKY2_PROTOCOL_OPTIONS},
-    {"ESky", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"ESky", MOD_NRF24L01, AETRG, ESKY_Cmds, nullptr},
     {"BlueFly", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"CX10", MOD_NRF24L01, AETRG, CX10_Cmds, cx10_opts},
     {"CG023", MOD_NRF24L01, AETRG, CG023_Cmds, cg023_opts},
     {"HonTai", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hontai_opts},
-    {"FY326", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fy326_opts},
+    {"FY326", MOD_NRF24L01, AETRG, FY326_Cmds, fy326_opts},
     {"Bayang", MOD_NRF24L01, AETRG, BAYANG_Cmds, bay_opts},
     {"H8-3D", MOD_NRF24L01, AETRG, H8_3D_Cmds, h8_3d_opts},
     {"MJXq", MOD_NRF24L01, AETRG, MJXQ_Cmds, mjxq_opts},
@@ -108,8 +112,8 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"E012", MOD_NRF24L01, AETRG, E012_Cmds, nullptr},
     {"E015", MOD_NRF24L01, AETRG, E015_Cmds, nullptr},
     {"NCC1701", MOD_NRF24L01, AETRG, NCC1701_Cmds, nullptr},
-    {"V911S", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"GD00X", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"V911S", MOD_NRF24L01, AETRG, V911S_Cmds, nullptr},
+    {"GD00X", MOD_NRF24L01, AETRG, GD00X_Cmds, nullptr},
     {"LOLI", MOD_NRF24L01, AETRG, UNBUILT_Cmds, loli_opts},
     {"E016H", MOD_NRF24L01, AETRG, E016H_Cmds, nullptr},
     {"V761", MOD_NRF24L01, AETRG, V761_Cmds, nullptr},

@@ -36,6 +36,7 @@ struct Member {
     Layer layer;
     unsigned payload, bind_packets;
     std::function<std::vector<uint8_t>()> hops; // the data channels in order
+    int bind_channel = -1;                      // -1: the first of them
 };
 
 // What the layer puts around a payload of n bytes.
@@ -118,6 +119,27 @@ const Member members[] = {
     {"DM002", 47, XN297_5, 12, 20, nullptr},
     {"V761", 56, XN297_4, 8, 20, nullptr},
     {"MJXq", 40, PLAIN, 16, 20, nullptr},
+    {"ESky", 32, PLAIN, 13, 20,
+     [] {
+         uint32_t r = (FIXED_ID * 65537u ^ PROTOCOL_ID_SEED) % 74;
+         auto c1 = (uint8_t)((5 * r + 37) % 74 + 10), c2 = (uint8_t)(5 * r % 74 + 10);
+         return std::vector<uint8_t>{c1, c1, c1, c2, c2, c2};
+     },
+     50},
+    {"GD00X", 53, XN297_5, 15, 20,
+     [] {
+         auto c = (uint8_t)((byte(state(), 1) & 3) | 0x4C);
+         return std::vector<uint8_t>{c, (uint8_t)(c - 2), (uint8_t)(c - 4), (uint8_t)(c - 6)};
+     }},
+    {"V911S", 52, XN297_5, 16, 20,
+     [] {
+         unsigned r = byte(state(), 0) % 5, offset = next(state()) & 3;
+         std::vector<uint8_t> c, hops;
+         for (unsigned k = 0; k < 8; k++) c.push_back((uint8_t)(5 * k + 16 + r));
+         if (r == 0) c[0]++;
+         for (unsigned k = 0; k < 8; k++) hops.push_back(c[(k + offset) % 8]);
+         return hops;
+     }},
 };
 
 class NrfFamily : public PacketTest {
@@ -150,7 +172,7 @@ TEST_F(NrfFamily, BindPacketsThenDataOnTheIdentitysChannels) {
             EXPECT_EQ(bus.packets[i].channel, bus.packets[0].channel);
         if (!m.hops) continue;
         std::vector<uint8_t> hops = m.hops();
-        EXPECT_EQ(bus.packets[0].channel, hops[0]);
+        EXPECT_EQ(bus.packets[0].channel, m.bind_channel >= 0 ? m.bind_channel : hops[0]);
         for (unsigned i = 0; i < 8; i++)
             EXPECT_EQ(bus.packets[m.bind_packets + i].channel, hops[i % hops.size()]) << i;
     }
@@ -232,6 +254,20 @@ TEST_F(NrfAnswers, Bugs3MiniKeepsTheReceiverIdOnlyFromAnAnswerWhoseCrcHolds) {
     // The receiver's id gives address bytes 3 and 4, the first two on the air.
     EXPECT_NE(Bytes(data.begin(), data.begin() + 2), Bytes(bind.begin(), bind.begin() + 2));
     EXPECT_EQ(Bytes(data.begin() + 2, data.begin() + 5), Bytes(bind.begin() + 2, bind.begin() + 5));
+}
+
+TEST_F(NrfAnswers, Fy326BindsUntilTheReceiverAnswers) {
+    use(37);
+    PROTOCOL_Init(1);
+    packets(3);
+    EXPECT_EQ(PROTOCOL_Binding(), -1);
+    Bytes answer(15, 0);
+    answer[0] = 0xA6;
+    queue(answer);
+    wait(5);
+    EXPECT_EQ(PROTOCOL_Binding(), 0);
+    packets(1);
+    EXPECT_EQ(bytes(bus.packets.size() - 1)[0], 0x5A); // a data packet
 }
 
 TEST_F(NrfAnswers, Ncc1701TakesItsChannelsFromTheAnswerWithinItsRange) {
