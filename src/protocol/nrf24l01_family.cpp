@@ -71,16 +71,20 @@ TxPower power;
 bool waiting;   // binding until the receiver answers
 bool listening; // the receiver is open for the answer
 
+uint8_t payload_len() {
+    return std::clamp<uint8_t>(member->payload_len, 3, NRFFAM_MAX_PACKET);
+}
+
 void seal() {
     uint8_t sum = 0;
-    for (unsigned i = 0; i + 1 < member->payload_len; i++) sum = (uint8_t)(sum + packet[i]);
-    packet[member->payload_len - 1] = sum;
+    for (unsigned i = 0; i + 1 < payload_len(); i++) sum = (uint8_t)(sum + packet[i]);
+    packet[payload_len() - 1] = sum;
 }
 
 void build_bind() {
     memset(packet, 0, sizeof(packet));
     packet[0] = BIND_MARK;
-    for (unsigned i = 0; i < member->address_len && 1 + i + 1 < member->payload_len; i++)
+    for (unsigned i = 0; i < member->address_len && 1 + i + 1 < payload_len(); i++)
         packet[1 + i] = identity.address[i];
     seal();
 }
@@ -88,17 +92,17 @@ void build_bind() {
 void build_data() {
     memset(packet, 0, sizeof(packet));
     packet[0] = DATA_MARK;
-    unsigned channels = std::min<unsigned>(PROTOCOL_ModelChannels(), member->payload_len - 2u);
+    unsigned channels = std::min<unsigned>(PROTOCOL_ModelChannels(), payload_len() - 2u);
     for (unsigned ch = 0; ch < channels; ch++) packet[1 + ch] = (uint8_t)NRFFAM_Scale(ch, 0, 255);
     seal();
 }
 
 void write_payload() {
-    if (member->scramble) member->scramble(packet, member->payload_len);
+    if (member->scramble) member->scramble(packet, payload_len());
     switch (member->layer) {
-    case NRF_PLAIN: NRF24L01_WritePayload(packet, member->payload_len); break;
-    case NRF_XN297: XN297_WritePayload(packet, member->payload_len); break;
-    case NRF_HS6200: HS6200_WritePayload(packet, member->payload_len); break;
+    case NRF_PLAIN: NRF24L01_WritePayload(packet, payload_len()); break;
+    case NRF_XN297: XN297_WritePayload(packet, payload_len()); break;
+    case NRF_HS6200: HS6200_WritePayload(packet, payload_len()); break;
     }
 }
 
@@ -131,7 +135,7 @@ void set_mode(RadioMode mode) {
 bool took_reply() {
     if (!(NRF24L01_ReadReg(REG_STATUS) & RX_DR)) return false;
     uint8_t reply[NRFFAM_MAX_PACKET] = {};
-    uint8_t len = member->payload_len;
+    uint8_t len = payload_len();
     bool whole = true;
     if (member->layer == NRF_XN297)
         whole = XN297_ReadPayloadChecked(reply, len);
@@ -178,12 +182,12 @@ void set_address() {
         NRF24L01_WriteReg(REG_SETUP_AW, (uint8_t)(member->address_len - 2));
         NRF24L01_WriteRegisterMulti(REG_TX_ADDR, a, member->address_len);
         NRF24L01_WriteRegisterMulti(REG_RX_ADDR_P0, a, member->address_len);
-        NRF24L01_WriteReg(REG_RX_PW_P0, member->payload_len);
+        NRF24L01_WriteReg(REG_RX_PW_P0, payload_len());
         break;
     case NRF_XN297:
         XN297_SetTXAddr(a, member->address_len);
         XN297_SetRXAddr(a, member->address_len);
-        NRF24L01_WriteReg(REG_RX_PW_P0, (uint8_t)(member->payload_len + 2));
+        NRF24L01_WriteReg(REG_RX_PW_P0, (uint8_t)(payload_len() + 2));
         break;
     case NRF_HS6200: HS6200_SetTXAddr(a, member->address_len); break;
     }

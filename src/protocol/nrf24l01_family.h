@@ -35,7 +35,7 @@ void NRFFAM_FollowPower(TxPower *last);
 
 enum NrfLayer : uint8_t { NRF_PLAIN, NRF_XN297, NRF_HS6200 };
 
-constexpr unsigned NRFFAM_MAX_HOPS = 16, NRFFAM_MAX_PACKET = 20;
+constexpr unsigned NRFFAM_MAX_HOPS = 16, NRFFAM_MAX_PACKET = 32; // one FIFO entry
 
 struct NrfIdentity {
     uint8_t address[5];
@@ -48,7 +48,7 @@ struct NrfMember {
     NrfLayer layer;
     uint8_t rate; // NRF24L01_BR_*
     uint8_t address_len;
-    uint8_t payload_len; // at most NRFFAM_MAX_PACKET
+    uint8_t payload_len; // taken within 3...NRFFAM_MAX_PACKET
     uint8_t bind_packets;
     int32_t bind_state; // PROTOCOL_SetBindState's argument while binding
     uint16_t period;    // of the data packets (and the bind packets)
