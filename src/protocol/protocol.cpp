@@ -28,6 +28,7 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
 intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t CFLIE_Cmds(enum ProtoCmds cmd);
 intptr_t ESKY_Cmds(enum ProtoCmds cmd);
 intptr_t GD00X_Cmds(enum ProtoCmds cmd);
 intptr_t V911S_Cmds(enum ProtoCmds cmd);
@@ -87,7 +88,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"HiSky", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hisky_opts},
     {"YD717", MOD_NRF24L01, AETRG, UNBUILT_Cmds, yd717_opts},
     {"SymaX", MOD_NRF24L01, AETRG, SYMAX_Cmds, symax_opts},
-    {"CFlie", MOD_NRF24L01, AETRG, UNBUILT_Cmds, cflie_opts},
+    {"CFlie", MOD_NRF24L01, AETRG, CFLIE_Cmds, cflie_opts},
     {"H377", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"HM830", MOD_NRF24L01, TAERG, UNBUILT_Cmds, nullptr},
     {"KN", MOD_NRF24L01, TAERG, UNBUILT_Cmds, KN_PROTOCOL_OPTIONS},

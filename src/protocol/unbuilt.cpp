@@ -16,10 +16,10 @@ struct Channels {
 };
 
 constexpr Channels channel_counts[] = {
-    {1, 12, 8},   {14, 8, 8},   {15, 8, 8},   {16, 16, 8},  {17, 7, 7}, {18, 8, 8}, {19, 8, 8},
-    {20, 8, 8},   {21, 8, 8},   {23, 13, 13}, {24, 7, 6},   {25, 9, 5}, {27, 5, 5}, {28, 6, 6},
-    {29, 5, 5},   {30, 11, 11}, {33, 6, 6},   {36, 11, 11}, {41, 9, 9}, {42, 8, 8}, {43, 10, 10},
-    {44, 16, 16}, {45, 11, 11}, {46, 6, 6},   {54, 8, 8},
+    {1, 12, 8}, {14, 8, 8},   {15, 8, 8},   {16, 16, 8},  {17, 7, 7},   {18, 8, 8},
+    {19, 8, 8}, {20, 8, 8},   {21, 8, 8},   {23, 13, 13}, {24, 7, 6},   {25, 9, 5},
+    {28, 6, 6}, {29, 5, 5},   {30, 11, 11}, {33, 6, 6},   {36, 11, 11}, {41, 9, 9},
+    {42, 8, 8}, {43, 10, 10}, {44, 16, 16}, {45, 11, 11}, {46, 6, 6},   {54, 8, 8},
 };
 
 // What the protocols that talk back answer before their own files exist:
@@ -34,7 +34,7 @@ struct TelemetryAnswer {
 };
 constexpr TelemetryAnswer telemetry_answers[] = {
     {14, TELEM_FRSKY, 0, 0, true}, {16, TELEM_FRSKY, -1, 0, true}, {20, TELEM_FRSKY, -1, 0, true},
-    {27, TELEM_DSM, 0, 0, false},  {44, TELEM_DSM, 0, 0, true},    {54, TELEM_FRSKY, -1, 0, true},
+    {44, TELEM_DSM, 0, 0, true},   {54, TELEM_FRSKY, -1, 0, true},
 };
 
 const TelemetryAnswer *telemetry_of(unsigned protocol) {

@@ -270,6 +270,31 @@ TEST_F(NrfAnswers, Fy326BindsUntilTheReceiverAnswers) {
     EXPECT_EQ(bytes(bus.packets.size() - 1)[0], 0x5A); // a data packet
 }
 
+TEST_F(NrfAnswers, CflieTakesChannelAndRateFromTheFixedIdWithinItsTable) {
+    struct Case {
+        uint32_t fixed_id;
+        uint8_t channel, rate_bits; // RF_SETUP's data rate bits
+    } cases[] = {{0, 0, 0x20}, {142, 42, 0x00}, {250, 50, 0x08}, {977, 77, 0x08}};
+    for (const Case &c : cases) {
+        bus.clear();
+        Model.fixed_id = c.fixed_id;
+        use(27);
+        PROTOCOL_Bind();
+        packets(1);
+        EXPECT_EQ(bus.packets[0].channel, c.channel) << c.fixed_id;
+        uint8_t rf_setup = 0;
+        for (const Bytes &f : bus.frames[SIM_NRF24L01])
+            if (f.size() == 2 && f[0] == 0x26) rf_setup = f[1];
+        EXPECT_EQ(rf_setup & 0x28, c.rate_bits) << c.fixed_id;
+    }
+    EXPECT_EQ(PROTOCOL_Binding(), -1);
+    Bytes ack(15, 0);
+    ack[0] = 0xA6;
+    queue(ack);
+    wait(5);
+    EXPECT_EQ(PROTOCOL_Binding(), 0);
+}
+
 TEST_F(NrfAnswers, Ncc1701TakesItsChannelsFromTheAnswerWithinItsRange) {
     use(51);
     PROTOCOL_Init(1);
