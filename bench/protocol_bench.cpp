@@ -10,7 +10,8 @@
 //   protocol_bench --calls PROTO N    N callbacks of one protocol (dave, ppm,
 //                                     dsm2, dsmx, wk2801, wk2601, wk2401,
 //                                     j6pro, wfly, flysky, afhds2a, hubsan4,
-//                                     joysway, bugs3, symax) and nothing else, for
+//                                     joysway, bugs3, symax and the
+//                                     nRF24L01 members) and nothing else, for
 //                                     counting instructions:
 //                                     scripts/bench_protocol_callgrind
 //   protocol_bench --headless-packets N
@@ -49,9 +50,13 @@ struct Named {
     unsigned protocol;
 };
 constexpr Named protocols[] = {
-    {"dave", DAVE},  {"ppm", PPM},    {"dsm2", 5},     {"dsmx", 6},   {"wk2801", 2},
-    {"wk2601", 3},   {"wk2401", 4},   {"j6pro", 7},    {"wfly", 8},   {"flysky", 9},
-    {"afhds2a", 10}, {"hubsan4", 11}, {"joysway", 12}, {"bugs3", 13}, {"symax", 26},
+    {"dave", DAVE},  {"ppm", PPM},      {"dsm2", 5},     {"dsmx", 6},   {"wk2801", 2},
+    {"wk2601", 3},   {"wk2401", 4},     {"j6pro", 7},    {"wfly", 8},   {"flysky", 9},
+    {"afhds2a", 10}, {"hubsan4", 11},   {"joysway", 12}, {"bugs3", 13}, {"symax", 26},
+    {"v202", 22},    {"cflie", 27},     {"esky150", 31}, {"esky", 32},  {"cx10", 34},
+    {"cg023", 35},   {"fy326", 37},     {"bayang", 38},  {"h83d", 39},  {"mjxq", 40},
+    {"dm002", 47},   {"bugs3mini", 48}, {"e012", 49},    {"e015", 50},  {"ncc1701", 51},
+    {"v911s", 52},   {"gd00x", 53},     {"e016h", 55},   {"v761", 56},
 };
 
 void fit_modules() {
