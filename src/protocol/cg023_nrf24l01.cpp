@@ -2,25 +2,14 @@
 // channel every 8200 us ("YD-829": 4100 us).
 #include <cstring>
 
-#include "config/tx.h"
-#include "platform/crc.h"
 #include "protocol/chips/nrf24l01.h"
 #include "protocol/nrf24l01_family.h"
 #include "protocol/options.h"
 
 namespace {
 
-uint32_t id_crc() {
-    if (Model.fixed_id) {
-        uint8_t b[4];
-        for (unsigned i = 0; i < 4; i++) b[i] = (uint8_t)(Model.fixed_id >> (8 * i));
-        return Crc(b, sizeof(b));
-    }
-    return Crc(&Model, sizeof(Model)) + Crc(&Transmitter, sizeof(Transmitter));
-}
-
 void identity(NrfIdentity *id) {
-    uint32_t crc = id_crc();
+    uint32_t crc = NRFFAM_IdCrc();
     uint8_t id0 = (uint8_t)((crc & 0x3F) | 0x80);
     if (id0 == 0xAA) id0 = 0xAB;
     const uint8_t a[5] = {id0, (uint8_t)(crc >> 8), 0x26, 0xA8, 0x67};

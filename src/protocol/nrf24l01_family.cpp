@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/tx.h"
 #include "mixer/mixer.h"
 #include "platform/clock.h"
 #include "platform/crc.h"
@@ -31,6 +32,13 @@ uint32_t NRFFAM_FourAndNext(uint8_t address[5]) {
     rand32_r(&s, 0);
     address[4] = (uint8_t)s;
     return s;
+}
+
+uint32_t NRFFAM_IdCrc() {
+    if (!Model.fixed_id) return Crc(&Model, sizeof(Model)) + Crc(&Transmitter, sizeof(Transmitter));
+    uint8_t b[4];
+    for (unsigned i = 0; i < 4; i++) b[i] = (uint8_t)(Model.fixed_id >> (8 * i));
+    return Crc(b, sizeof(b));
 }
 
 int32_t NRFFAM_Channel(unsigned ch) {
@@ -185,6 +193,7 @@ void set_address() {
         NRF24L01_WriteReg(REG_RX_PW_P0, payload_len());
         break;
     case NRF_XN297:
+        XN297_SetScrambledMode(!member->unwhitened);
         XN297_SetTXAddr(a, member->address_len);
         XN297_SetRXAddr(a, member->address_len);
         NRF24L01_WriteReg(REG_RX_PW_P0, (uint8_t)(payload_len() + 2));

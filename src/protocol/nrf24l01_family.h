@@ -15,6 +15,9 @@ uint8_t NRFFAM_TakeByte(uint32_t *state, uint8_t k);
 // Address bytes 0-3 = the identity state's bytes, least significant first,
 // byte 4 = the low byte of the state one step on; that next state.
 uint32_t NRFFAM_FourAndNext(uint8_t address[5]);
+// The CRC-32 of the fixed id's four bytes (least significant first), or
+// without a fixed id the sum of those of the model and transmitter records.
+uint32_t NRFFAM_IdCrc();
 // Output channel ch (from 0) clamped to -10000...+10000; 0 past the model's
 // channel count.
 int32_t NRFFAM_Channel(unsigned ch);
@@ -67,6 +70,7 @@ struct NrfMember {
     // Payload bytes through the member's scrambling (both directions); null:
     // none.
     void (*scramble)(uint8_t *data, uint8_t len);
+    bool unwhitened = false; // XN297 without its data whitening
 };
 
 intptr_t NRFFAM_Cmds(const NrfMember &member, enum ProtoCmds cmd);

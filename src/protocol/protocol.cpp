@@ -28,6 +28,9 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
 intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t MT99XX_Cmds(enum ProtoCmds cmd);
+intptr_t YD717_Cmds(enum ProtoCmds cmd);
+intptr_t HM830_Cmds(enum ProtoCmds cmd);
 intptr_t CFLIE_Cmds(enum ProtoCmds cmd);
 intptr_t ESKY_Cmds(enum ProtoCmds cmd);
 intptr_t GD00X_Cmds(enum ProtoCmds cmd);
@@ -86,11 +89,11 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"V202", MOD_NRF24L01, AETRG, V202_Cmds, v202_opts},
     {"SLT", MOD_NRF24L01, AETRG, UNBUILT_Cmds, slt_opts},
     {"HiSky", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hisky_opts},
-    {"YD717", MOD_NRF24L01, AETRG, UNBUILT_Cmds, yd717_opts},
+    {"YD717", MOD_NRF24L01, AETRG, YD717_Cmds, yd717_opts},
     {"SymaX", MOD_NRF24L01, AETRG, SYMAX_Cmds, symax_opts},
     {"CFlie", MOD_NRF24L01, AETRG, CFLIE_Cmds, cflie_opts},
     {"H377", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"HM830", MOD_NRF24L01, TAERG, UNBUILT_Cmds, nullptr},
+    {"HM830", MOD_NRF24L01, TAERG, HM830_Cmds, nullptr},
     {"KN", MOD_NRF24L01, TAERG, UNBUILT_Cmds, KN_PROTOCOL_OPTIONS},
     {"ESky150", MOD_NRF24L01, TAERG, ESKY150_Cmds, ESKY2_PROTOCOL_OPTIONS},
     {"ESky", MOD_NRF24L01, AETRG, ESKY_Cmds, nullptr},
@@ -102,7 +105,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"Bayang", MOD_NRF24L01, AETRG, BAYANG_Cmds, bay_opts},
     {"H8-3D", MOD_NRF24L01, AETRG, H8_3D_Cmds, h8_3d_opts},
     {"MJXq", MOD_NRF24L01, AETRG, MJXQ_Cmds, mjxq_opts},
-    {"MT99XX", MOD_NRF24L01, AETRG, UNBUILT_Cmds, mt99xx_opts},
+    {"MT99XX", MOD_NRF24L01, AETRG, MT99XX_Cmds, mt99xx_opts},
     {"ASSAN", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"FQ777", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fq777_opts},
     {"iNAV", MOD_NRF24L01, AETRG, UNBUILT_Cmds, inav_opts},

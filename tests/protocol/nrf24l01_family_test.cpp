@@ -28,7 +28,7 @@ uint8_t byte(uint32_t v, unsigned k) {
     return (uint8_t)(v >> (8 * k));
 }
 
-enum Layer { PLAIN, XN297_5, XN297_4, HS6200 };
+enum Layer { PLAIN, XN297_5, XN297_4, XN297_UNWHITENED, HS6200 };
 
 struct Member {
     const char *name;
@@ -45,6 +45,7 @@ size_t air_length(Layer layer, unsigned n) {
     case PLAIN: return n;
     case XN297_5: return 5 + n + 2;
     case XN297_4: return 4 + n + 2;
+    case XN297_UNWHITENED: return 5 + n + 2;
     case HS6200: return 5 + 2 + 1 + n + 1 + 2;
     }
     return 0;
@@ -57,6 +58,7 @@ int first_byte(Layer layer, const Bytes &b) {
     case PLAIN: return b[0];
     case XN297_5: return bit_reverse(b[5] ^ xn297_scramble[5]);
     case XN297_4: return bit_reverse(b[4] ^ xn297_scramble[4]);
+    case XN297_UNWHITENED: return bit_reverse(b[5]);
     case HS6200: return -1;
     }
     return -1;
@@ -119,6 +121,7 @@ const Member members[] = {
     {"DM002", 47, XN297_5, 12, 20, nullptr},
     {"V761", 56, XN297_4, 8, 20, nullptr},
     {"MJXq", 40, PLAIN, 16, 20, nullptr},
+    {"MT99XX", 41, XN297_UNWHITENED, 9, 20, nullptr},
     {"ESky", 32, PLAIN, 13, 20,
      [] {
          uint32_t r = (FIXED_ID * 65537u ^ PROTOCOL_ID_SEED) % 74;
@@ -256,18 +259,36 @@ TEST_F(NrfAnswers, Bugs3MiniKeepsTheReceiverIdOnlyFromAnAnswerWhoseCrcHolds) {
     EXPECT_EQ(Bytes(data.begin() + 2, data.begin() + 5), Bytes(bind.begin() + 2, bind.begin() + 5));
 }
 
-TEST_F(NrfAnswers, Fy326BindsUntilTheReceiverAnswers) {
-    use(37);
-    PROTOCOL_Init(1);
-    packets(3);
-    EXPECT_EQ(PROTOCOL_Binding(), -1);
-    Bytes answer(15, 0);
-    answer[0] = 0xA6;
-    queue(answer);
-    wait(5);
-    EXPECT_EQ(PROTOCOL_Binding(), 0);
-    packets(1);
-    EXPECT_EQ(bytes(bus.packets.size() - 1)[0], 0x5A); // a data packet
+// The members that bind until an answer: bind packets on their bind channel,
+// then, once an answer came, data packets.
+TEST_F(NrfAnswers, BindingLastsUntilTheReceiverAnswers) {
+    struct Case {
+        const char *name;
+        unsigned protocol, payload;
+        uint8_t bind_channel;
+    } cases[] = {{"FY326", 37, 15, 0}, {"YD717", 25, 8, 60}, {"HM830", 29, 7, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bus.clear();
+        use(c.protocol);
+        PROTOCOL_Bind();
+        packets(3);
+        EXPECT_EQ(PROTOCOL_Binding(), -1);
+        for (unsigned i = 0; i < 3; i++) {
+            EXPECT_EQ(bytes(i).at(0), 0xA5);
+            if (c.bind_channel) {
+                EXPECT_EQ(bus.packets[i].channel, c.bind_channel);
+            }
+        }
+        Bytes answer(c.payload, 0);
+        answer[0] = 0xA6;
+        queue(answer);
+        wait(50);
+        EXPECT_EQ(PROTOCOL_Binding(), 0);
+        packets(1);
+        EXPECT_EQ(bytes(bus.packets.size() - 1).size(), c.payload);
+        EXPECT_EQ(bytes(bus.packets.size() - 1)[0], 0x5A);
+    }
 }
 
 TEST_F(NrfAnswers, CflieTakesChannelAndRateFromTheFixedIdWithinItsTable) {
