@@ -28,6 +28,8 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
 intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t Q303_Cmds(enum ProtoCmds cmd);
+intptr_t HONTAI_Cmds(enum ProtoCmds cmd);
 intptr_t MT99XX_Cmds(enum ProtoCmds cmd);
 intptr_t YD717_Cmds(enum ProtoCmds cmd);
 intptr_t HM830_Cmds(enum ProtoCmds cmd);
@@ -100,7 +102,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"BlueFly", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"CX10", MOD_NRF24L01, AETRG, CX10_Cmds, cx10_opts},
     {"CG023", MOD_NRF24L01, AETRG, CG023_Cmds, cg023_opts},
-    {"HonTai", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hontai_opts},
+    {"HonTai", MOD_NRF24L01, AETRG, HONTAI_Cmds, hontai_opts},
     {"FY326", MOD_NRF24L01, AETRG, FY326_Cmds, fy326_opts},
     {"Bayang", MOD_NRF24L01, AETRG, BAYANG_Cmds, bay_opts},
     {"H8-3D", MOD_NRF24L01, AETRG, H8_3D_Cmds, h8_3d_opts},
@@ -109,7 +111,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"ASSAN", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"FQ777", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fq777_opts},
     {"iNAV", MOD_NRF24L01, AETRG, UNBUILT_Cmds, inav_opts},
-    {"Q303", MOD_NRF24L01, AETRG, UNBUILT_Cmds, q303_opts},
+    {"Q303", MOD_NRF24L01, AETRG, Q303_Cmds, q303_opts},
     {"GW008", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"DM002", MOD_NRF24L01, AETRG, DM002_Cmds, nullptr},
     {"Bugs3Mini", MOD_NRF24L01, AETRG, BUGS3MINI_Cmds, bugs3mini_opts},

@@ -122,6 +122,13 @@ const Member members[] = {
     {"V761", 56, XN297_4, 8, 20, nullptr},
     {"MJXq", 40, PLAIN, 16, 20, nullptr},
     {"MT99XX", 41, XN297_UNWHITENED, 9, 20, nullptr},
+    {"Q303", 45, XN297_UNWHITENED, 9, 4,
+     [] {
+         uint8_t base = (uint8_t)(70 + (byte(state(), 0) & 3));
+         return std::vector<uint8_t>{base, (uint8_t)(base + 2), (uint8_t)(base + 4),
+                                     (uint8_t)(base + 6)};
+     }},
+    {"HonTai", 36, XN297_5, 12, 20, nullptr},
     {"ESky", 32, PLAIN, 13, 20,
      [] {
          uint32_t r = (FIXED_ID * 65537u ^ PROTOCOL_ID_SEED) % 74;
