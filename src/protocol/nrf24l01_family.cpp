@@ -110,6 +110,7 @@ void write_payload() {
     switch (member->layer) {
     case NRF_PLAIN: NRF24L01_WritePayload(packet, payload_len()); break;
     case NRF_XN297: XN297_WritePayload(packet, payload_len()); break;
+    case NRF_XN297_ENHANCED: XN297_WriteEnhancedPayload(packet, payload_len(), 1, 0); break;
     case NRF_HS6200: HS6200_WritePayload(packet, payload_len()); break;
     }
 }
@@ -129,7 +130,8 @@ uint16_t period() {
 void configure(uint8_t config) {
     switch (member->layer) {
     case NRF_PLAIN: NRF24L01_WriteReg(REG_CONFIG, config); break;
-    case NRF_XN297: XN297_Configure(config); break;
+    case NRF_XN297:
+    case NRF_XN297_ENHANCED: XN297_Configure(config); break;
     case NRF_HS6200: HS6200_Configure(config); break;
     }
 }
@@ -147,6 +149,8 @@ bool took_reply() {
     bool whole = true;
     if (member->layer == NRF_XN297)
         whole = XN297_ReadPayloadChecked(reply, len);
+    else if (member->layer == NRF_XN297_ENHANCED)
+        whole = XN297_ReadEnhancedPayload(reply, len) == len;
     else
         NRF24L01_ReadPayload(reply, len);
     NRF24L01_WriteReg(REG_STATUS, RX_DR);
@@ -193,6 +197,7 @@ void set_address() {
         NRF24L01_WriteReg(REG_RX_PW_P0, payload_len());
         break;
     case NRF_XN297:
+    case NRF_XN297_ENHANCED:
         XN297_SetScrambledMode(!member->unwhitened);
         XN297_SetTXAddr(a, member->address_len);
         XN297_SetRXAddr(a, member->address_len);

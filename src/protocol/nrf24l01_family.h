@@ -36,7 +36,8 @@ void NRFFAM_FollowPower(TxPower *last);
 // and zeros, a data packet 0x5A and the channels on 0...255; the last byte
 // of both is the 8-bit sum of the others.
 
-enum NrfLayer : uint8_t { NRF_PLAIN, NRF_XN297, NRF_HS6200 };
+// NRF_XN297_ENHANCED: the XN297's enhanced packets (length field, packet id).
+enum NrfLayer : uint8_t { NRF_PLAIN, NRF_XN297, NRF_XN297_ENHANCED, NRF_HS6200 };
 
 constexpr unsigned NRFFAM_MAX_HOPS = 16, NRFFAM_MAX_PACKET = 32; // one FIFO entry
 

@@ -28,6 +28,7 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
 intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t GW008_Cmds(enum ProtoCmds cmd);
 intptr_t Q303_Cmds(enum ProtoCmds cmd);
 intptr_t HONTAI_Cmds(enum ProtoCmds cmd);
 intptr_t MT99XX_Cmds(enum ProtoCmds cmd);
@@ -112,7 +113,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"FQ777", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fq777_opts},
     {"iNAV", MOD_NRF24L01, AETRG, UNBUILT_Cmds, inav_opts},
     {"Q303", MOD_NRF24L01, AETRG, Q303_Cmds, q303_opts},
-    {"GW008", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"GW008", MOD_NRF24L01, AETRG, GW008_Cmds, nullptr},
     {"DM002", MOD_NRF24L01, AETRG, DM002_Cmds, nullptr},
     {"Bugs3Mini", MOD_NRF24L01, AETRG, BUGS3MINI_Cmds, bugs3mini_opts},
     {"E012", MOD_NRF24L01, AETRG, E012_Cmds, nullptr},

@@ -298,6 +298,21 @@ TEST_F(NrfAnswers, BindingLastsUntilTheReceiverAnswers) {
     }
 }
 
+TEST_F(NrfAnswers, Gw008SendsEnhancedPacketsAndBindsOnAnEnhancedAnswer) {
+    use(46);
+    PROTOCOL_Init(1);
+    packets(2);
+    EXPECT_EQ(PROTOCOL_Binding(), -1);
+    EXPECT_EQ(bytes(0).size(), 5u + 2u + 15u + 2u); // length field, payload, CRC
+    Bytes answer(15, 0);
+    answer[0] = 0xA6;
+    XN297_WriteEnhancedPayload(answer.data(), 15, 0, 0);
+    const Bytes &frame = bus.frames[SIM_NRF24L01].back();
+    queue(Bytes(frame.begin() + 1 + 5, frame.end()));
+    wait(20);
+    EXPECT_EQ(PROTOCOL_Binding(), 0);
+}
+
 TEST_F(NrfAnswers, CflieTakesChannelAndRateFromTheFixedIdWithinItsTable) {
     struct Case {
         uint32_t fixed_id;
