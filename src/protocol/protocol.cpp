@@ -28,6 +28,8 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
 intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t INAV_Cmds(enum ProtoCmds cmd);
+intptr_t LOLI_Cmds(enum ProtoCmds cmd);
 intptr_t GW008_Cmds(enum ProtoCmds cmd);
 intptr_t Q303_Cmds(enum ProtoCmds cmd);
 intptr_t HONTAI_Cmds(enum ProtoCmds cmd);
@@ -111,7 +113,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"MT99XX", MOD_NRF24L01, AETRG, MT99XX_Cmds, mt99xx_opts},
     {"ASSAN", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
     {"FQ777", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fq777_opts},
-    {"iNAV", MOD_NRF24L01, AETRG, UNBUILT_Cmds, inav_opts},
+    {"iNAV", MOD_NRF24L01, AETRG, INAV_Cmds, inav_opts},
     {"Q303", MOD_NRF24L01, AETRG, Q303_Cmds, q303_opts},
     {"GW008", MOD_NRF24L01, AETRG, GW008_Cmds, nullptr},
     {"DM002", MOD_NRF24L01, AETRG, DM002_Cmds, nullptr},
@@ -121,7 +123,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"NCC1701", MOD_NRF24L01, AETRG, NCC1701_Cmds, nullptr},
     {"V911S", MOD_NRF24L01, AETRG, V911S_Cmds, nullptr},
     {"GD00X", MOD_NRF24L01, AETRG, GD00X_Cmds, nullptr},
-    {"LOLI", MOD_NRF24L01, AETRG, UNBUILT_Cmds, loli_opts},
+    {"LOLI", MOD_NRF24L01, AETRG, LOLI_Cmds, loli_opts},
     {"E016H", MOD_NRF24L01, AETRG, E016H_Cmds, nullptr},
     {"V761", MOD_NRF24L01, AETRG, V761_Cmds, nullptr},
     {"PPM", MOD_NONE, nullptr, PPMOUT_Cmds, ppm_opts},

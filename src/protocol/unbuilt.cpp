@@ -16,9 +16,9 @@ struct Channels {
 };
 
 constexpr Channels channel_counts[] = {
-    {1, 12, 8},   {14, 8, 8}, {15, 8, 8}, {16, 16, 8},  {17, 7, 7},   {18, 8, 8},
-    {19, 8, 8},   {20, 8, 8}, {21, 8, 8}, {23, 13, 13}, {24, 7, 6},   {28, 6, 6},
-    {30, 11, 11}, {33, 6, 6}, {42, 8, 8}, {43, 10, 10}, {44, 16, 16}, {54, 8, 8},
+    {1, 12, 8},   {14, 8, 8}, {15, 8, 8}, {16, 16, 8},  {17, 7, 7}, {18, 8, 8},
+    {19, 8, 8},   {20, 8, 8}, {21, 8, 8}, {23, 13, 13}, {24, 7, 6}, {28, 6, 6},
+    {30, 11, 11}, {33, 6, 6}, {42, 8, 8}, {43, 10, 10},
 };
 
 // What the protocols that talk back answer before their own files exist:
@@ -32,8 +32,9 @@ struct TelemetryAnswer {
     bool on_when_equal;
 };
 constexpr TelemetryAnswer telemetry_answers[] = {
-    {14, TELEM_FRSKY, 0, 0, true}, {16, TELEM_FRSKY, -1, 0, true}, {20, TELEM_FRSKY, -1, 0, true},
-    {44, TELEM_DSM, 0, 0, true},   {54, TELEM_FRSKY, -1, 0, true},
+    {14, TELEM_FRSKY, 0, 0, true},
+    {16, TELEM_FRSKY, -1, 0, true},
+    {20, TELEM_FRSKY, -1, 0, true},
 };
 
 const TelemetryAnswer *telemetry_of(unsigned protocol) {

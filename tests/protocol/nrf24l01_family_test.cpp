@@ -129,6 +129,12 @@ const Member members[] = {
                                      (uint8_t)(base + 6)};
      }},
     {"HonTai", 36, XN297_5, 12, 20, nullptr},
+    {"iNAV", 44, PLAIN, 16, 20,
+     [] {
+         auto start = (uint8_t)((byte(state(), 0) & 7) | 0x10);
+         return std::vector<uint8_t>{start, (uint8_t)(start + 12), (uint8_t)(start + 24),
+                                     (uint8_t)(start + 36)};
+     }},
     {"ESky", 32, PLAIN, 13, 20,
      [] {
          uint32_t r = (FIXED_ID * 65537u ^ PROTOCOL_ID_SEED) % 74;
@@ -273,7 +279,8 @@ TEST_F(NrfAnswers, BindingLastsUntilTheReceiverAnswers) {
         const char *name;
         unsigned protocol, payload;
         uint8_t bind_channel;
-    } cases[] = {{"FY326", 37, 15, 0}, {"YD717", 25, 8, 60}, {"HM830", 29, 7, 8}};
+    } cases[] = {
+        {"FY326", 37, 15, 0}, {"YD717", 25, 8, 60}, {"HM830", 29, 7, 8}, {"LOLI", 54, 11, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         bus.clear();
