@@ -39,7 +39,7 @@ void NRFFAM_FollowPower(TxPower *last);
 // NRF_XN297_ENHANCED: the XN297's enhanced packets (length field, packet id).
 enum NrfLayer : uint8_t { NRF_PLAIN, NRF_XN297, NRF_XN297_ENHANCED, NRF_HS6200 };
 
-constexpr unsigned NRFFAM_MAX_HOPS = 16, NRFFAM_MAX_PACKET = 32; // one FIFO entry
+constexpr unsigned NRFFAM_MAX_HOPS = 20, NRFFAM_MAX_PACKET = 32; // one FIFO entry
 
 struct NrfIdentity {
     uint8_t address[5];

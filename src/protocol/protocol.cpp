@@ -28,6 +28,7 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
 intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t H377_Cmds(enum ProtoCmds cmd);
 intptr_t INAV_Cmds(enum ProtoCmds cmd);
 intptr_t LOLI_Cmds(enum ProtoCmds cmd);
 intptr_t GW008_Cmds(enum ProtoCmds cmd);
@@ -97,7 +98,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"YD717", MOD_NRF24L01, AETRG, YD717_Cmds, yd717_opts},
     {"SymaX", MOD_NRF24L01, AETRG, SYMAX_Cmds, symax_opts},
     {"CFlie", MOD_NRF24L01, AETRG, CFLIE_Cmds, cflie_opts},
-    {"H377", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"H377", MOD_NRF24L01, AETRG, H377_Cmds, nullptr},
     {"HM830", MOD_NRF24L01, TAERG, HM830_Cmds, nullptr},
     {"KN", MOD_NRF24L01, TAERG, UNBUILT_Cmds, KN_PROTOCOL_OPTIONS},
     {"ESky150", MOD_NRF24L01, TAERG, ESKY150_Cmds, ESKY2_PROTOCOL_OPTIONS},

@@ -129,6 +129,12 @@ const Member members[] = {
                                      (uint8_t)(base + 6)};
      }},
     {"HonTai", 36, XN297_5, 12, 20, nullptr},
+    {"H377", 28, PLAIN, 10, 20,
+     [] {
+         std::vector<uint8_t> hops;
+         for (unsigned k = 0; k < 20; k++) hops.push_back((uint8_t)(0x0A + 3 * k));
+         return hops;
+     }},
     {"iNAV", 44, PLAIN, 16, 20,
      [] {
          auto start = (uint8_t)((byte(state(), 0) & 7) | 0x10);
