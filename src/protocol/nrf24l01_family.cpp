@@ -176,6 +176,7 @@ bool wait_for_receiver() {
             waiting = false;
             member->identity(&identity);
             set_address();
+            if (member->rate_of) NRF24L01_SetBitrate(member->rate_of());
             PROTOCOL_SetBindState(0);
             return false;
         }

@@ -28,6 +28,8 @@ intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
 intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t KN_Cmds(enum ProtoCmds cmd);
+intptr_t ASSAN_Cmds(enum ProtoCmds cmd);
 intptr_t H377_Cmds(enum ProtoCmds cmd);
 intptr_t INAV_Cmds(enum ProtoCmds cmd);
 intptr_t LOLI_Cmds(enum ProtoCmds cmd);
@@ -100,7 +102,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"CFlie", MOD_NRF24L01, AETRG, CFLIE_Cmds, cflie_opts},
     {"H377", MOD_NRF24L01, AETRG, H377_Cmds, nullptr},
     {"HM830", MOD_NRF24L01, TAERG, HM830_Cmds, nullptr},
-    {"KN", MOD_NRF24L01, TAERG, UNBUILT_Cmds, KN_PROTOCOL_OPTIONS},
+    {"KN", MOD_NRF24L01, TAERG, KN_Cmds, KN_PROTOCOL_OPTIONS},
     {"ESky150", MOD_NRF24L01, TAERG, ESKY150_Cmds, ESKY2_PROTOCOL_OPTIONS},
     {"ESky", MOD_NRF24L01, AETRG, ESKY_Cmds, nullptr},
     {"BlueFly", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
@@ -112,7 +114,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"H8-3D", MOD_NRF24L01, AETRG, H8_3D_Cmds, h8_3d_opts},
     {"MJXq", MOD_NRF24L01, AETRG, MJXQ_Cmds, mjxq_opts},
     {"MT99XX", MOD_NRF24L01, AETRG, MT99XX_Cmds, mt99xx_opts},
-    {"ASSAN", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"ASSAN", MOD_NRF24L01, AETRG, ASSAN_Cmds, nullptr},
     {"FQ777", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fq777_opts},
     {"iNAV", MOD_NRF24L01, AETRG, INAV_Cmds, inav_opts},
     {"Q303", MOD_NRF24L01, AETRG, Q303_Cmds, q303_opts},

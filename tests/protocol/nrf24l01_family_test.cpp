@@ -129,6 +129,7 @@ const Member members[] = {
                                      (uint8_t)(base + 6)};
      }},
     {"HonTai", 36, XN297_5, 12, 20, nullptr},
+    {"KN", 30, PLAIN, 16, 20, nullptr},
     {"H377", 28, PLAIN, 10, 20,
      [] {
          std::vector<uint8_t> hops;
@@ -285,8 +286,11 @@ TEST_F(NrfAnswers, BindingLastsUntilTheReceiverAnswers) {
         const char *name;
         unsigned protocol, payload;
         uint8_t bind_channel;
-    } cases[] = {
-        {"FY326", 37, 15, 0}, {"YD717", 25, 8, 60}, {"HM830", 29, 7, 8}, {"LOLI", 54, 11, 0}};
+    } cases[] = {{"FY326", 37, 15, 0},
+                 {"YD717", 25, 8, 60},
+                 {"HM830", 29, 7, 8},
+                 {"LOLI", 54, 11, 0},
+                 {"ASSAN", 42, 20, 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         bus.clear();
