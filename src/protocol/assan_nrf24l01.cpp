@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint8_t ANSWER_MARK = 0xA6, BIND_CHANNEL = 3;
+constexpr uint8_t BIND_CHANNEL = 3;
 
 bool answered;
 
@@ -36,7 +36,7 @@ void identity(NrfIdentity *id) {
 }
 
 bool reply(const uint8_t *data, uint8_t len) {
-    answered = len == 20 && data[0] == ANSWER_MARK;
+    answered = len == 20 && data[0] == NRFFAM_ANSWER_MARK;
     return answered;
 }
 

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr unsigned OPT_RX_ID = 1;
-constexpr uint8_t ANSWER_MARK = 0xA6;
 
 struct Set {
     uint8_t address[5];
@@ -42,7 +41,7 @@ void identity(NrfIdentity *id) {
 
 // The answer: the mark, then the receiver's id, low byte first.
 bool reply(const uint8_t *data, uint8_t len) {
-    if (len < 3 || data[0] != ANSWER_MARK) return false;
+    if (len < 3 || data[0] != NRFFAM_ANSWER_MARK) return false;
     auto rx = (uint16_t)(data[1] | data[2] << 8);
     if (!rx) return false;
     Model.proto_opts[OPT_RX_ID] = (int16_t)rx;

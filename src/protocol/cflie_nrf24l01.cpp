@@ -14,7 +14,7 @@
 namespace {
 
 constexpr unsigned OPT_TELEMETRY = 0, OPT_CRTP_MODE = 1;
-constexpr uint8_t ADDRESS_BYTE = 0xE7, ACK_MARK = 0xA6;
+constexpr uint8_t ADDRESS_BYTE = 0xE7;
 constexpr uint8_t rates[] = {NRF24L01_BR_250K, NRF24L01_BR_1M, NRF24L01_BR_2M};
 
 void identity(NrfIdentity *id) {
@@ -28,20 +28,28 @@ uint8_t rate() {
     return rates[std::min<uint32_t>(Model.fixed_id / 100, std::size(rates) - 1)];
 }
 
-bool reply(const uint8_t *data, uint8_t len) {
-    return len >= 1 && data[0] == ACK_MARK;
-}
-
 uint16_t period() {
     return PROTOCOL_Binding() ? 500 : 10000;
 }
 
-const NrfMember cflie = {
-    NRF_PLAIN, NRF24L01_BR_250K, 5,        15,     0,    -1,    10000,  5, 5, false,
-    -1,        cflie_opts,       identity, period, rate, reply, nullptr};
-const NrfMember cflie_cppm = {
-    NRF_PLAIN, NRF24L01_BR_250K, 5,        15,     0,    -1,    10000,  12, 5, false,
-    -1,        cflie_opts,       identity, period, rate, reply, nullptr};
+const NrfMember cflie = {NRF_PLAIN, NRF24L01_BR_250K,
+                         5,         15,
+                         0,         -1,
+                         10000,     5,
+                         5,         false,
+                         -1,        cflie_opts,
+                         identity,  period,
+                         rate,      NRFFAM_Answered,
+                         nullptr};
+const NrfMember cflie_cppm = {NRF_PLAIN, NRF24L01_BR_250K,
+                              5,         15,
+                              0,         -1,
+                              10000,     12,
+                              5,         false,
+                              -1,        cflie_opts,
+                              identity,  period,
+                              rate,      NRFFAM_Answered,
+                              nullptr};
 
 } // namespace
 

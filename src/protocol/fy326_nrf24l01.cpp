@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t ANSWER_MARK = 0xA6;
 constexpr int FY319 = 1;
 
 void identity(NrfIdentity *id) {
@@ -26,17 +25,19 @@ void identity(NrfIdentity *id) {
     id->hop_count = 5;
 }
 
-bool reply(const uint8_t *data, uint8_t len) {
-    return len >= 1 && data[0] == ANSWER_MARK;
-}
-
 uint16_t period() {
     return PROTOCOL_Binding() ? 300 : 1500;
 }
 
-const NrfMember fy326 = {
-    NRF_PLAIN, NRF24L01_BR_250K, 5,        15,     0,       -1,    1500,   11, 11, true,
-    -1,        fy326_opts,       identity, period, nullptr, reply, nullptr};
+const NrfMember fy326 = {NRF_PLAIN, NRF24L01_BR_250K,
+                         5,         15,
+                         0,         -1,
+                         1500,      11,
+                         11,        true,
+                         -1,        fy326_opts,
+                         identity,  period,
+                         nullptr,   NRFFAM_Answered,
+                         nullptr};
 
 } // namespace
 

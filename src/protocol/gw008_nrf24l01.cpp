@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint8_t ANSWER_MARK = 0xA6;
-
 void identity(NrfIdentity *id) {
     uint32_t s = NRFFAM_Identity(PROTOCOL_ID_SEED);
     const uint8_t a[5] = {(uint8_t)s, (uint8_t)(s >> 8), 0xD3, 0x45, 0x00};
@@ -16,17 +14,27 @@ void identity(NrfIdentity *id) {
     id->hop_count = 4;
 }
 
-bool reply(const uint8_t *data, uint8_t len) {
-    return len >= 1 && data[0] == ANSWER_MARK;
-}
-
 uint16_t period() {
     return PROTOCOL_Binding() ? 5000 : 2400;
 }
 
-const NrfMember gw008 = {
-    NRF_XN297_ENHANCED, NRF24L01_BR_1M, 5,       15,    0,      -1, 2400, 6, 6, true, -1, nullptr,
-    identity,           period,         nullptr, reply, nullptr};
+const NrfMember gw008 = {NRF_XN297_ENHANCED,
+                         NRF24L01_BR_1M,
+                         5,
+                         15,
+                         0,
+                         -1,
+                         2400,
+                         6,
+                         6,
+                         true,
+                         -1,
+                         nullptr,
+                         identity,
+                         period,
+                         nullptr,
+                         NRFFAM_Answered,
+                         nullptr};
 
 } // namespace
 

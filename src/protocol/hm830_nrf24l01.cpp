@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint8_t ANSWER_MARK = 0xA6, BIND_CHANNEL = 8;
+constexpr uint8_t BIND_CHANNEL = 8;
 constexpr uint8_t channels[5] = {0x0C, 0x1E, 0x30, 0x42, 0x54};
 
 void identity(NrfIdentity *id) {
@@ -18,17 +18,13 @@ void identity(NrfIdentity *id) {
     id->bind_channel = BIND_CHANNEL;
 }
 
-bool reply(const uint8_t *data, uint8_t len) {
-    return len >= 1 && data[0] == ANSWER_MARK;
-}
-
 uint16_t period() {
     return PROTOCOL_Binding() ? 20000 : 14000;
 }
 
-const NrfMember hm830 = {NRF_PLAIN, NRF24L01_BR_1M, 5,  7,       0,        -1,     14000,   5,
-                         5,         true,           -1, nullptr, identity, period, nullptr, reply,
-                         nullptr};
+const NrfMember hm830 = {
+    NRF_PLAIN, NRF24L01_BR_1M,  5,      7, 0, -1, 14000, 5, 5, true, -1, nullptr, identity, period,
+    nullptr,   NRFFAM_Answered, nullptr};
 
 } // namespace
 

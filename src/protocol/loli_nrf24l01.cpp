@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint8_t ANSWER_MARK = 0xA6;
-
 void identity(NrfIdentity *id) {
     uint8_t serial[12] = {};
     int n = MCU_SerialNumber(serial, (int)sizeof(serial));
@@ -30,17 +28,19 @@ void identity(NrfIdentity *id) {
     id->hop_count = 5;
 }
 
-bool reply(const uint8_t *data, uint8_t len) {
-    return len >= 1 && data[0] == ANSWER_MARK;
-}
-
 uint16_t period() {
     return PROTOCOL_Binding() ? 2000 : 1000;
 }
 
-const NrfMember loli = {
-    NRF_PLAIN, NRF24L01_BR_250K, 5,        11,     0,       -1,    1000,   8, 8, false,
-    -1,        loli_opts,        identity, period, nullptr, reply, nullptr};
+const NrfMember loli = {NRF_PLAIN, NRF24L01_BR_250K,
+                        5,         11,
+                        0,         -1,
+                        1000,      8,
+                        8,         false,
+                        -1,        loli_opts,
+                        identity,  period,
+                        nullptr,   NRFFAM_Answered,
+                        nullptr};
 
 } // namespace
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint8_t ANSWER_MARK = 0xA6, BIND_CHANNEL = 4, MAX_CHANNEL = 125;
+constexpr uint8_t BIND_CHANNEL = 4, MAX_CHANNEL = 125;
 constexpr uint8_t keystream[16] = {0x5B, 0x2E, 0x91, 0xC4, 0x07, 0x7A, 0xE3, 0x38,
                                    0xAD, 0x16, 0x6F, 0xB2, 0x49, 0xD0, 0x85, 0x1C};
 
@@ -32,7 +32,7 @@ void scramble(uint8_t *data, uint8_t len) {
 
 // The answer: the mark, then the two channels.
 bool reply(const uint8_t *data, uint8_t len) {
-    if (len < 3 || data[0] != ANSWER_MARK) return false;
+    if (len < 3 || data[0] != NRFFAM_ANSWER_MARK) return false;
     if (data[1] > MAX_CHANNEL || data[2] > MAX_CHANNEL) return false;
     rx_channels[0] = data[1], rx_channels[1] = data[2];
     answered = true;

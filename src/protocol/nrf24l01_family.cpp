@@ -273,3 +273,7 @@ intptr_t NRFFAM_Cmds(const NrfMember &m, enum ProtoCmds cmd) {
     default: return 0;
     }
 }
+
+bool NRFFAM_Answered(const uint8_t *data, uint8_t len) {
+    return len >= 1 && data[0] == NRFFAM_ANSWER_MARK;
+}

@@ -75,3 +75,8 @@ struct NrfMember {
 };
 
 intptr_t NRFFAM_Cmds(const NrfMember &member, enum ProtoCmds cmd);
+
+// The first byte of every receiver's answer.
+constexpr uint8_t NRFFAM_ANSWER_MARK = 0xA6;
+// An answer that only says the receiver is there.
+bool NRFFAM_Answered(const uint8_t *data, uint8_t len);

@@ -8,7 +8,7 @@
 namespace {
 
 enum Format { YD717, SKY_WALKER, XINXUN, NI_HUI, SYMAX4 };
-constexpr uint8_t ANSWER_MARK = 0xA6, CHANNEL = 60;
+constexpr uint8_t CHANNEL = 60;
 
 void identity(NrfIdentity *id) {
     uint32_t s = NRFFAM_Identity(PROTOCOL_ID_SEED);
@@ -19,20 +19,16 @@ void identity(NrfIdentity *id) {
     id->hop_count = 1;
 }
 
-bool reply(const uint8_t *data, uint8_t len) {
-    return len >= 1 && data[0] == ANSWER_MARK;
-}
-
 uint16_t period() {
     return PROTOCOL_Binding() ? 1000 : 500;
 }
 
 const NrfMember yd717 = {
-    NRF_PLAIN, NRF24L01_BR_1M, 5,        8,      0,       -1,    500,    9, 5, true,
-    -1,        yd717_opts,     identity, period, nullptr, reply, nullptr};
+    NRF_PLAIN, NRF24L01_BR_1M,  5,      8, 0, -1, 500, 9, 5, true, -1, yd717_opts, identity, period,
+    nullptr,   NRFFAM_Answered, nullptr};
 const NrfMember yd717_long = {
-    NRF_PLAIN, NRF24L01_BR_1M, 5,        9,      0,       -1,    500,    9, 5, true,
-    -1,        yd717_opts,     identity, period, nullptr, reply, nullptr};
+    NRF_PLAIN, NRF24L01_BR_1M,  5,      9, 0, -1, 500, 9, 5, true, -1, yd717_opts, identity, period,
+    nullptr,   NRFFAM_Answered, nullptr};
 
 } // namespace
 
