@@ -27,6 +27,37 @@ intptr_t FLYSKY_Cmds(enum ProtoCmds cmd);
 intptr_t AFHDS2A_Cmds(enum ProtoCmds cmd);
 intptr_t HUBSAN_Cmds(enum ProtoCmds cmd);
 intptr_t JOYSWAY_Cmds(enum ProtoCmds cmd);
+intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
+intptr_t KN_Cmds(enum ProtoCmds cmd);
+intptr_t ASSAN_Cmds(enum ProtoCmds cmd);
+intptr_t H377_Cmds(enum ProtoCmds cmd);
+intptr_t INAV_Cmds(enum ProtoCmds cmd);
+intptr_t LOLI_Cmds(enum ProtoCmds cmd);
+intptr_t GW008_Cmds(enum ProtoCmds cmd);
+intptr_t Q303_Cmds(enum ProtoCmds cmd);
+intptr_t HONTAI_Cmds(enum ProtoCmds cmd);
+intptr_t MT99XX_Cmds(enum ProtoCmds cmd);
+intptr_t YD717_Cmds(enum ProtoCmds cmd);
+intptr_t HM830_Cmds(enum ProtoCmds cmd);
+intptr_t CFLIE_Cmds(enum ProtoCmds cmd);
+intptr_t ESKY_Cmds(enum ProtoCmds cmd);
+intptr_t GD00X_Cmds(enum ProtoCmds cmd);
+intptr_t V911S_Cmds(enum ProtoCmds cmd);
+intptr_t FY326_Cmds(enum ProtoCmds cmd);
+intptr_t BUGS3MINI_Cmds(enum ProtoCmds cmd);
+intptr_t NCC1701_Cmds(enum ProtoCmds cmd);
+intptr_t MJXQ_Cmds(enum ProtoCmds cmd);
+intptr_t V202_Cmds(enum ProtoCmds cmd);
+intptr_t CX10_Cmds(enum ProtoCmds cmd);
+intptr_t CG023_Cmds(enum ProtoCmds cmd);
+intptr_t BAYANG_Cmds(enum ProtoCmds cmd);
+intptr_t H8_3D_Cmds(enum ProtoCmds cmd);
+intptr_t E012_Cmds(enum ProtoCmds cmd);
+intptr_t E015_Cmds(enum ProtoCmds cmd);
+intptr_t E016H_Cmds(enum ProtoCmds cmd);
+intptr_t ESKY150_Cmds(enum ProtoCmds cmd);
+intptr_t DM002_Cmds(enum ProtoCmds cmd);
+intptr_t V761_Cmds(enum ProtoCmds cmd);
 intptr_t BUGS3_Cmds(enum ProtoCmds cmd);
 intptr_t FRSKYX_Cmds(enum ProtoCmds cmd);
 intptr_t FRSKY2WAY_Cmds(enum ProtoCmds cmd);
@@ -70,41 +101,41 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"Corona", MOD_CC2500, AETRG, Corona_Cmds, corona_opts},
     {"Hitec", MOD_CC2500, AETRG, Hitec_Cmds, hitec_opts},
     {"E010", MOD_CC2500, AETRG, UNBUILT_Cmds, e010_opts},
-    {"V202", MOD_NRF24L01, AETRG, UNBUILT_Cmds, v202_opts},
+    {"V202", MOD_NRF24L01, AETRG, V202_Cmds, v202_opts},
     {"SLT", MOD_NRF24L01, AETRG, UNBUILT_Cmds, slt_opts},
     {"HiSky", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hisky_opts},
-    {"YD717", MOD_NRF24L01, AETRG, UNBUILT_Cmds, yd717_opts},
-    {"SymaX", MOD_NRF24L01, AETRG, UNBUILT_Cmds, symax_opts},
-    {"CFlie", MOD_NRF24L01, AETRG, UNBUILT_Cmds, cflie_opts},
-    {"H377", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"HM830", MOD_NRF24L01, TAERG, UNBUILT_Cmds, nullptr},
-    {"KN", MOD_NRF24L01, TAERG, UNBUILT_Cmds, KN_PROTOCOL_OPTIONS},
-    {"ESky150", MOD_NRF24L01, TAERG, UNBUILT_Cmds, ESKY2_PROTOCOL_OPTIONS},
-    {"ESky", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"YD717", MOD_NRF24L01, AETRG, YD717_Cmds, yd717_opts},
+    {"SymaX", MOD_NRF24L01, AETRG, SYMAX_Cmds, symax_opts},
+    {"CFlie", MOD_NRF24L01, AETRG, CFLIE_Cmds, cflie_opts},
+    {"H377", MOD_NRF24L01, AETRG, H377_Cmds, nullptr},
+    {"HM830", MOD_NRF24L01, TAERG, HM830_Cmds, nullptr},
+    {"KN", MOD_NRF24L01, TAERG, KN_Cmds, KN_PROTOCOL_OPTIONS},
+    {"ESky150", MOD_NRF24L01, TAERG, ESKY150_Cmds, ESKY2_PROTOCOL_OPTIONS},
+    {"ESky", MOD_NRF24L01, AETRG, ESKY_Cmds, nullptr},
     {"BlueFly", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"CX10", MOD_NRF24L01, AETRG, UNBUILT_Cmds, cx10_opts},
-    {"CG023", MOD_NRF24L01, AETRG, UNBUILT_Cmds, cg023_opts},
-    {"HonTai", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hontai_opts},
-    {"FY326", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fy326_opts},
-    {"Bayang", MOD_NRF24L01, AETRG, UNBUILT_Cmds, bay_opts},
-    {"H8-3D", MOD_NRF24L01, AETRG, UNBUILT_Cmds, h8_3d_opts},
-    {"MJXq", MOD_NRF24L01, AETRG, UNBUILT_Cmds, mjxq_opts},
-    {"MT99XX", MOD_NRF24L01, AETRG, UNBUILT_Cmds, mt99xx_opts},
-    {"ASSAN", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"CX10", MOD_NRF24L01, AETRG, CX10_Cmds, cx10_opts},
+    {"CG023", MOD_NRF24L01, AETRG, CG023_Cmds, cg023_opts},
+    {"HonTai", MOD_NRF24L01, AETRG, HONTAI_Cmds, hontai_opts},
+    {"FY326", MOD_NRF24L01, AETRG, FY326_Cmds, fy326_opts},
+    {"Bayang", MOD_NRF24L01, AETRG, BAYANG_Cmds, bay_opts},
+    {"H8-3D", MOD_NRF24L01, AETRG, H8_3D_Cmds, h8_3d_opts},
+    {"MJXq", MOD_NRF24L01, AETRG, MJXQ_Cmds, mjxq_opts},
+    {"MT99XX", MOD_NRF24L01, AETRG, MT99XX_Cmds, mt99xx_opts},
+    {"ASSAN", MOD_NRF24L01, AETRG, ASSAN_Cmds, nullptr},
     {"FQ777", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fq777_opts},
-    {"iNAV", MOD_NRF24L01, AETRG, UNBUILT_Cmds, inav_opts},
-    {"Q303", MOD_NRF24L01, AETRG, UNBUILT_Cmds, q303_opts},
-    {"GW008", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"DM002", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"Bugs3Mini", MOD_NRF24L01, AETRG, UNBUILT_Cmds, bugs3mini_opts},
-    {"E012", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"E015", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"NCC1701", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"V911S", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"GD00X", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"LOLI", MOD_NRF24L01, AETRG, UNBUILT_Cmds, loli_opts},
-    {"E016H", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
-    {"V761", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"iNAV", MOD_NRF24L01, AETRG, INAV_Cmds, inav_opts},
+    {"Q303", MOD_NRF24L01, AETRG, Q303_Cmds, q303_opts},
+    {"GW008", MOD_NRF24L01, AETRG, GW008_Cmds, nullptr},
+    {"DM002", MOD_NRF24L01, AETRG, DM002_Cmds, nullptr},
+    {"Bugs3Mini", MOD_NRF24L01, AETRG, BUGS3MINI_Cmds, bugs3mini_opts},
+    {"E012", MOD_NRF24L01, AETRG, E012_Cmds, nullptr},
+    {"E015", MOD_NRF24L01, AETRG, E015_Cmds, nullptr},
+    {"NCC1701", MOD_NRF24L01, AETRG, NCC1701_Cmds, nullptr},
+    {"V911S", MOD_NRF24L01, AETRG, V911S_Cmds, nullptr},
+    {"GD00X", MOD_NRF24L01, AETRG, GD00X_Cmds, nullptr},
+    {"LOLI", MOD_NRF24L01, AETRG, LOLI_Cmds, loli_opts},
+    {"E016H", MOD_NRF24L01, AETRG, E016H_Cmds, nullptr},
+    {"V761", MOD_NRF24L01, AETRG, V761_Cmds, nullptr},
     {"PPM", MOD_NONE, nullptr, PPMOUT_Cmds, ppm_opts},
     {"USBHID", MOD_NONE, nullptr, USBHID_Cmds, nullptr},
 };

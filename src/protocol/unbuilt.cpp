@@ -7,7 +7,6 @@
 #include "protocol/chips/cc2500.h"
 #include "protocol/chips/cyrf6936.h"
 #include "protocol/chips/nrf24l01.h"
-#include "services/telemetry.h"
 
 namespace {
 
@@ -16,42 +15,8 @@ struct Channels {
 };
 
 constexpr Channels channel_counts[] = {
-    {1, 12, 8},   {21, 8, 8},   {22, 12, 6},  {23, 13, 13}, {24, 7, 6},   {25, 9, 5},
-    {26, 9, 6},   {27, 5, 5},   {28, 6, 6},   {29, 5, 5},   {30, 11, 11}, {31, 7, 4},
-    {32, 6, 6},   {33, 6, 6},   {34, 12, 5},  {35, 9, 9},   {36, 11, 11}, {37, 11, 11},
-    {38, 14, 14}, {39, 11, 11}, {40, 12, 12}, {41, 9, 9},   {42, 8, 8},   {43, 10, 10},
-    {44, 16, 16}, {45, 11, 11}, {46, 6, 6},   {47, 10, 10}, {48, 10, 10}, {49, 10, 10},
-    {50, 10, 10}, {51, 5, 5},   {52, 5, 5},   {53, 5, 5},   {54, 8, 8},   {55, 8, 8},
-    {56, 5, 5},
+    {1, 12, 8}, {21, 8, 8}, {23, 13, 13}, {24, 7, 6}, {33, 6, 6}, {43, 10, 10},
 };
-
-// What the protocols that talk back answer before their own files exist:
-// the layout they fill, and the option that turns telemetry on (-1: always
-// on). The model file names a main-page box by its layout's value names,
-// so the answers must be right long before any packet is received.
-struct TelemetryAnswer {
-    uint8_t protocol, type;
-    int8_t option;
-    int16_t on_value;
-    bool on_when_equal;
-};
-constexpr TelemetryAnswer telemetry_answers[] = {
-    {27, TELEM_DSM, 0, 0, false},   {38, TELEM_DSM, 0, 1, true},    {44, TELEM_DSM, 0, 0, true},
-    {48, TELEM_FRSKY, -1, 0, true}, {51, TELEM_FRSKY, -1, 0, true}, {54, TELEM_FRSKY, -1, 0, true},
-};
-
-const TelemetryAnswer *telemetry_of(unsigned protocol) {
-    for (const TelemetryAnswer &t : telemetry_answers)
-        if (t.protocol == protocol) return &t;
-    return nullptr;
-}
-
-intptr_t telemetry_state(const TelemetryAnswer *t) {
-    if (!t) return PROTO_TELEM_UNSUPPORTED;
-    if (t->option < 0) return PROTO_TELEM_ON;
-    bool equal = Model.proto_opts[t->option] == t->on_value;
-    return equal == t->on_when_equal ? PROTO_TELEM_ON : PROTO_TELEM_OFF;
-}
 
 const Channels *counts_of(unsigned protocol) {
     for (const Channels &c : channel_counts)
@@ -81,11 +46,8 @@ intptr_t UNBUILT_Cmds(enum ProtoCmds cmd) {
     case PCMD_DEFAULT_CHANNELS: return counts ? counts->def : PROTOCOL_MAX_CHANNELS;
     case PCMD_CURRENT_ID: return Model.fixed_id;
     case PCMD_GET_OPTIONS: return reinterpret_cast<intptr_t>(PROTOCOL_TABLE[protocol].options);
-    case PCMD_TELEM_STATE: return telemetry_state(telemetry_of(protocol));
-    case PCMD_TELEM_TYPE: {
-        const TelemetryAnswer *t = telemetry_of(protocol);
-        return t ? t->type : 0;
-    }
+    // None of the protocols still to be written talks back.
+    case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
     default: return 0;
     }
 }

@@ -22,6 +22,7 @@ extern const AirDecoder SKYARTEC_DECODER;
 extern const AirDecoder SFHSS_DECODER;
 extern const AirDecoder CORONA_DECODER;
 extern const AirDecoder HITEC_DECODER;
+extern const AirDecoder SYMAX_DECODER;
 
 namespace {
 
@@ -48,6 +49,7 @@ const AirDecoder *const decoders[] = {
     &SFHSS_DECODER,
     &CORONA_DECODER,
     &HITEC_DECODER,
+    &SYMAX_DECODER,
 };
 // clang-format on
 

@@ -94,7 +94,8 @@ uint8_t NRF24L01_GetStatus() {
 uint8_t NRF24L01_GetDynamicPayloadSize() {
     uint8_t size;
     command_frame(R_RX_PL_WID, nullptr, &size, 1);
-    return size;
+    // The echo bus answers 0xFF; callers index the 32-byte FIFO with it.
+    return size > NRF24L01_MAX_PAYLOAD ? NRF24L01_MAX_PAYLOAD : size;
 }
 
 uint8_t NRF24L01_Activate(uint8_t code) {

@@ -6,6 +6,9 @@
 
 #include "protocol/chips/radio_mode.h"
 
+// One FIFO entry.
+constexpr uint8_t NRF24L01_MAX_PAYLOAD = 32;
+
 // Bit rates of NRF24L01_SetBitrate.
 enum { NRF24L01_BR_1M = 0, NRF24L01_BR_2M = 1, NRF24L01_BR_250K = 2 };
 
@@ -19,6 +22,7 @@ uint8_t NRF24L01_ReadPayload(uint8_t *data, uint8_t len);
 uint8_t NRF24L01_FlushTx();
 uint8_t NRF24L01_FlushRx();
 uint8_t NRF24L01_GetStatus();
+// The received payload's width, at most NRF24L01_MAX_PAYLOAD.
 uint8_t NRF24L01_GetDynamicPayloadSize();
 uint8_t NRF24L01_Activate(uint8_t code);
 uint8_t NRF24L01_SetBitrate(uint8_t rate);

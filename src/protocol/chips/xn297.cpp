@@ -65,6 +65,16 @@ uint8_t fit(uint8_t len, unsigned room) {
     return len > room ? (uint8_t)room : len;
 }
 
+// Received bytes back to the sender's: bit order, then the whitening.
+void unwhiten(uint8_t *data, uint8_t len) {
+    for (unsigned i = 0; i < len; i++) {
+        unsigned k = xn297_addr_len + i;
+        data[i] = bit_reverse(data[i]);
+        if (xn297_scramble_enabled && k < XN297_SCRAMBLE_LEN)
+            data[i] ^= bit_reverse(xn297_scramble[k]);
+    }
+}
+
 } // namespace
 
 void XN297_Init() {
@@ -112,7 +122,10 @@ uint8_t XN297_WritePayload(const uint8_t *data, uint8_t len) {
     len = fit(len, MAX_PAYLOAD - n - (xn297_crc ? 2 : 0));
     for (unsigned i = 0; i < len; i++) buf[n++] = whiten(bit_reverse(data[i]), xn297_addr_len + i);
     if (xn297_crc) {
-        unsigned entry = xn297_addr_len - 3u + len;
+        // A 5-byte address leaves the most room: 25 bytes, entry 27.
+        static_assert(5 - 3 + (MAX_PAYLOAD - 5 - 2) < XN297_XOROUT_LEN);
+        // Before an address is set the count starts at the table's first entry.
+        unsigned entry = xn297_addr_len + len < 3 ? 0 : xn297_addr_len + len - 3u;
         uint16_t crc = crc_over(buf, prefix_len(), n);
         crc ^= xn297_scramble_enabled ? xn297_crc_xorout_scrambled[entry] : xn297_crc_xorout[entry];
         buf[n++] = (uint8_t)(crc >> 8);
@@ -124,13 +137,26 @@ uint8_t XN297_WritePayload(const uint8_t *data, uint8_t len) {
 uint8_t XN297_ReadPayload(uint8_t *data, uint8_t len) {
     len = fit(len, MAX_PAYLOAD);
     uint8_t status = NRF24L01_ReadPayload(data, len);
-    for (unsigned i = 0; i < len; i++) {
-        unsigned k = xn297_addr_len + i;
-        data[i] = bit_reverse(data[i]);
-        if (xn297_scramble_enabled && k < XN297_SCRAMBLE_LEN)
-            data[i] ^= bit_reverse(xn297_scramble[k]);
-    }
+    unwhiten(data, len);
     return status;
+}
+
+bool XN297_ReadPayloadChecked(uint8_t *data, uint8_t len) {
+    // The CRC follows the payload in the FIFO entry, and its table entry
+    // must exist.
+    len = fit(fit(len, MAX_PAYLOAD - 2u), XN297_XOROUT_LEN - 1u + 3u - clamp_len(xn297_addr_len));
+    uint8_t raw[MAX_PAYLOAD];
+    NRF24L01_ReadPayload(raw, (uint8_t)(len + 2));
+    uint16_t crc = CRC16_INITIAL;
+    for (unsigned i = 0; i < xn297_addr_len; i++)
+        crc = crc16_update(crc, whiten(xn297_rx_addr[xn297_addr_len - 1 - i], i), 8);
+    for (unsigned i = 0; i < len; i++) crc = crc16_update(crc, raw[i], 8);
+    unsigned entry = clamp_len(xn297_addr_len) - 3u + len;
+    crc ^= xn297_scramble_enabled ? xn297_crc_xorout_scrambled[entry] : xn297_crc_xorout[entry];
+    if (crc != (uint16_t)(raw[len] << 8 | raw[len + 1])) return false;
+    memcpy(data, raw, len);
+    unwhiten(data, len);
+    return true;
 }
 
 uint8_t XN297_WriteEnhancedPayload(const uint8_t *data, uint8_t len, uint8_t noack,
@@ -163,8 +189,9 @@ uint8_t XN297_WriteEnhancedPayload(const uint8_t *data, uint8_t len, uint8_t noa
 
 uint8_t XN297_ReadEnhancedPayload(uint8_t *data, uint8_t len) {
     uint8_t raw[MAX_PAYLOAD];
-    // Payload byte i needs the table up to index addr_len + i + 2.
-    len = fit(len, XN297_SCRAMBLE_LEN - xn297_addr_len - 2u);
+    // Payload byte i needs the table up to index addr_len + i + 2, and the
+    // FIFO entry holds len + 2 bytes.
+    len = fit(fit(len, XN297_SCRAMBLE_LEN - xn297_addr_len - 2u), MAX_PAYLOAD - 2u);
     NRF24L01_ReadPayload(raw, (uint8_t)(len + 2));
     const uint8_t *s = xn297_scramble + xn297_addr_len;
     uint8_t first = xn297_scramble_enabled ? raw[0] ^ s[0] : raw[0];

@@ -12,6 +12,9 @@ void XN297_Configure(uint8_t flags);
 void XN297_SetScrambledMode(uint8_t on);
 uint8_t XN297_WritePayload(const uint8_t *data, uint8_t len);
 uint8_t XN297_ReadPayload(uint8_t *data, uint8_t len);
+// Reads len bytes and the CRC after them; false (data untouched) when the
+// CRC over the receive address and the bytes does not match.
+bool XN297_ReadPayloadChecked(uint8_t *data, uint8_t len);
 uint8_t XN297_WriteEnhancedPayload(const uint8_t *data, uint8_t len, uint8_t noack,
                                    uint16_t crc_xor);
 // The received length field.

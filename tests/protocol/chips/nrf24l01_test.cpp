@@ -177,3 +177,47 @@ TEST_F(Nrf24, APayloadGoesOutOnlyFromAPoweredTransmitter) {
 }
 
 } // namespace
+
+// The echo bus answers 0xFF to every read: lengths taken from the chip must
+// still fit the 32-byte FIFO entry and the layers' tables.
+TEST_F(Nrf24, LengthsStayWithinTheFifoAndTheTables) {
+    EXPECT_EQ(NRF24L01_GetDynamicPayloadSize(), 32);
+    uint8_t big[64] = {};
+    bus.clear();
+    XN297_ReadEnhancedPayload(big, 64); // no address set yet: the widest case
+    ASSERT_FALSE(frames().empty());
+    EXPECT_LE(frames().back().size(), 1u + 32u);
+    XN297_Configure(0x0E); // CRC on before any address
+    XN297_WritePayload(big, 64);
+    EXPECT_EQ(payload().size(), 32u);
+    const uint8_t addr[5] = {1, 2, 3, 4, 5};
+    XN297_SetTXAddr(addr, 5);
+    XN297_WritePayload(big, 64);
+    EXPECT_EQ(payload().size(), 32u); // 5 address, 25 payload, 2 CRC bytes
+    XN297_WriteEnhancedPayload(big, 64, 0, 0);
+    EXPECT_EQ(payload().size(), 32u);
+}
+
+// A received XN297 packet is read only when its CRC over the address and
+// the bytes holds: one flipped bit refuses it.
+TEST_F(Nrf24, Xn297ReceptionChecksTheCrc) {
+    bus.attach(true);
+    const uint8_t addr[5] = {0x12, 0x34, 0x56, 0x78, 0x9A}, sent[4] = {1, 2, 3, 0xFE};
+    XN297_SetTXAddr(addr, 5);
+    XN297_SetRXAddr(addr, 5);
+    XN297_Configure(0x0E);
+    XN297_WritePayload(sent, 4);
+    Bytes air = payload();
+    ASSERT_EQ(air.size(), 5u + 4u + 2u);
+    Bytes good(air.begin() + 5, air.end()), bad = good;
+    bad.at(2) ^= 0x10;
+    for (const Bytes &b : {good, bad}) {
+        NRF24L01_SetTxRxMode(RADIO_TX);
+        ASSERT_TRUE(RADIOSIM_Queue(SIM_NRF24L01, b.data(), (unsigned)b.size()));
+        NRF24L01_SetTxRxMode(RADIO_RX);
+        uint8_t got[4] = {};
+        bool ok = XN297_ReadPayloadChecked(got, 4);
+        EXPECT_EQ(ok, b == good);
+        EXPECT_EQ(Bytes(got, got + 4), ok ? Bytes(sent, sent + 4) : Bytes(4, 0));
+    }
+}

@@ -1,0 +1,279 @@
+#include "protocol/nrf24l01_family.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/tx.h"
+#include "mixer/mixer.h"
+#include "platform/clock.h"
+#include "platform/crc.h"
+#include "protocol/chips/hs6200.h"
+#include "protocol/chips/nrf24l01.h"
+#include "protocol/chips/xn297.h"
+#include "protocol/protocol.h"
+
+uint32_t NRFFAM_Identity(uint32_t seed) {
+    uint32_t s = seed;
+    if (Model.fixed_id)
+        for (unsigned i = 0; i < 4; i++) rand32_r(&s, (uint8_t)(Model.fixed_id >> (8 * i)));
+    for (unsigned i = 0; i < 4; i++) rand32_r(&s, 0);
+    return s;
+}
+
+uint8_t NRFFAM_TakeByte(uint32_t *state, uint8_t k) {
+    uint8_t b = (uint8_t)*state;
+    rand32_r(state, k);
+    return b;
+}
+
+uint32_t NRFFAM_FourAndNext(uint8_t address[5]) {
+    uint32_t s = NRFFAM_Identity(PROTOCOL_ID_SEED);
+    for (unsigned k = 0; k < 4; k++) address[k] = (uint8_t)(s >> (8 * k));
+    rand32_r(&s, 0);
+    address[4] = (uint8_t)s;
+    return s;
+}
+
+uint32_t NRFFAM_IdCrc() {
+    if (!Model.fixed_id) return Crc(&Model, sizeof(Model)) + Crc(&Transmitter, sizeof(Transmitter));
+    uint8_t b[4];
+    for (unsigned i = 0; i < 4; i++) b[i] = (uint8_t)(Model.fixed_id >> (8 * i));
+    return Crc(b, sizeof(b));
+}
+
+int32_t NRFFAM_Channel(unsigned ch) {
+    if (ch >= PROTOCOL_ModelChannels()) return 0;
+    return std::clamp<int32_t>(Channels[ch], -10000, 10000);
+}
+
+int32_t NRFFAM_Scale(unsigned ch, int32_t lo, int32_t hi) {
+    return lo + (NRFFAM_Channel(ch) + 10000) * (hi - lo) / 20000;
+}
+
+bool NRFFAM_Switch(unsigned ch) {
+    return NRFFAM_Channel(ch) > 0;
+}
+
+void NRFFAM_FollowPower(TxPower *last) {
+    if (*last == Model.tx_power) return;
+    *last = Model.tx_power;
+    NRF24L01_SetPower((uint8_t)*last);
+}
+
+namespace {
+
+constexpr uint8_t BIND_MARK = 0xA5, DATA_MARK = 0x5A;
+constexpr uint8_t REG_CONFIG = 0x00, REG_EN_AA = 0x01, REG_EN_RXADDR = 0x02, REG_SETUP_AW = 0x03,
+                  REG_SETUP_RETR = 0x04, REG_RF_CH = 0x05, REG_STATUS = 0x07, REG_TX_ADDR = 0x10,
+                  REG_DYNPD = 0x1C, REG_FEATURE = 0x1D;
+constexpr uint8_t REG_RX_ADDR_P0 = 0x0A, REG_RX_PW_P0 = 0x11;
+constexpr uint8_t CONFIG_TX_CRC = 0x0E; // powered up, transmitting, 2-byte CRC
+constexpr uint8_t PRIM_RX = 0x01, RX_DR = 0x40;
+
+const NrfMember *member;
+NrfIdentity identity;
+uint8_t packet[NRFFAM_MAX_PACKET];
+uint8_t bind_left;
+uint8_t hop;
+TxPower power;
+bool waiting;   // binding until the receiver answers
+bool listening; // the receiver is open for the answer
+
+uint8_t payload_len() {
+    return std::clamp<uint8_t>(member->payload_len, 3, NRFFAM_MAX_PACKET);
+}
+
+void seal() {
+    uint8_t sum = 0;
+    for (unsigned i = 0; i + 1 < payload_len(); i++) sum = (uint8_t)(sum + packet[i]);
+    packet[payload_len() - 1] = sum;
+}
+
+void build_bind() {
+    memset(packet, 0, sizeof(packet));
+    packet[0] = BIND_MARK;
+    for (unsigned i = 0; i < member->address_len && 1 + i + 1 < payload_len(); i++)
+        packet[1 + i] = identity.address[i];
+    seal();
+}
+
+void build_data() {
+    memset(packet, 0, sizeof(packet));
+    packet[0] = DATA_MARK;
+    unsigned channels = std::min<unsigned>(PROTOCOL_ModelChannels(), payload_len() - 2u);
+    for (unsigned ch = 0; ch < channels; ch++) packet[1 + ch] = (uint8_t)NRFFAM_Scale(ch, 0, 255);
+    seal();
+}
+
+void write_payload() {
+    if (member->scramble) member->scramble(packet, payload_len());
+    switch (member->layer) {
+    case NRF_PLAIN: NRF24L01_WritePayload(packet, payload_len()); break;
+    case NRF_XN297: XN297_WritePayload(packet, payload_len()); break;
+    case NRF_XN297_ENHANCED: XN297_WriteEnhancedPayload(packet, payload_len(), 1, 0); break;
+    case NRF_HS6200: HS6200_WritePayload(packet, payload_len()); break;
+    }
+}
+
+void send(uint8_t channel) {
+    NRF24L01_WriteReg(REG_RF_CH, channel);
+    NRF24L01_WriteReg(REG_STATUS, 0x70);
+    NRF24L01_FlushTx();
+    write_payload();
+    NRFFAM_FollowPower(&power);
+}
+
+uint16_t period() {
+    return member->period_of ? member->period_of() : member->period;
+}
+
+void configure(uint8_t config) {
+    switch (member->layer) {
+    case NRF_PLAIN: NRF24L01_WriteReg(REG_CONFIG, config); break;
+    case NRF_XN297:
+    case NRF_XN297_ENHANCED: XN297_Configure(config); break;
+    case NRF_HS6200: HS6200_Configure(config); break;
+    }
+}
+
+void set_mode(RadioMode mode) {
+    NRF24L01_SetTxRxMode(mode);
+    configure(mode == RADIO_RX ? CONFIG_TX_CRC | PRIM_RX : CONFIG_TX_CRC);
+}
+
+// The receiver's answer, when one came in whole.
+bool took_reply() {
+    if (!(NRF24L01_ReadReg(REG_STATUS) & RX_DR)) return false;
+    uint8_t reply[NRFFAM_MAX_PACKET] = {};
+    uint8_t len = payload_len();
+    bool whole = true;
+    if (member->layer == NRF_XN297)
+        whole = XN297_ReadPayloadChecked(reply, len);
+    else if (member->layer == NRF_XN297_ENHANCED)
+        whole = XN297_ReadEnhancedPayload(reply, len) == len;
+    else
+        NRF24L01_ReadPayload(reply, len);
+    NRF24L01_WriteReg(REG_STATUS, RX_DR);
+    NRF24L01_FlushRx();
+    if (whole && member->scramble) member->scramble(reply, len);
+    return whole && member->reply(reply, len);
+}
+
+void set_address();
+
+uint8_t bind_channel() {
+    return identity.bind_channel >= 0 ? (uint8_t)identity.bind_channel : identity.hops[0];
+}
+
+// One step of binding until the receiver answers: the answer looked at,
+// else another bind packet and the receiver opened.
+bool wait_for_receiver() {
+    if (listening) {
+        listening = false;
+        bool answered = took_reply();
+        set_mode(RADIO_TX);
+        if (answered) {
+            waiting = false;
+            member->identity(&identity);
+            set_address();
+            if (member->rate_of) NRF24L01_SetBitrate(member->rate_of());
+            PROTOCOL_SetBindState(0);
+            return false;
+        }
+    }
+    build_bind();
+    send(bind_channel());
+    set_mode(RADIO_RX);
+    listening = true;
+    return true;
+}
+
+void set_address() {
+    const uint8_t *a = identity.address;
+    switch (member->layer) {
+    case NRF_PLAIN:
+        NRF24L01_WriteReg(REG_SETUP_AW, (uint8_t)(member->address_len - 2));
+        NRF24L01_WriteRegisterMulti(REG_TX_ADDR, a, member->address_len);
+        NRF24L01_WriteRegisterMulti(REG_RX_ADDR_P0, a, member->address_len);
+        NRF24L01_WriteReg(REG_RX_PW_P0, payload_len());
+        break;
+    case NRF_XN297:
+    case NRF_XN297_ENHANCED:
+        XN297_SetScrambledMode(!member->unwhitened);
+        XN297_SetTXAddr(a, member->address_len);
+        XN297_SetRXAddr(a, member->address_len);
+        NRF24L01_WriteReg(REG_RX_PW_P0, (uint8_t)(payload_len() + 2));
+        break;
+    case NRF_HS6200: HS6200_SetTXAddr(a, member->address_len); break;
+    }
+    configure(CONFIG_TX_CRC);
+}
+
+uint16_t family_cb() {
+    if (waiting && wait_for_receiver()) return period();
+    if (bind_left) {
+        build_bind();
+        send(bind_channel());
+        if (--bind_left == 0) PROTOCOL_SetBindState(0);
+        return period();
+    }
+    build_data();
+    send(identity.hops[hop]);
+    hop = (uint8_t)((hop + 1) % identity.hop_count);
+    return period();
+}
+
+void chip_setup() {
+    NRF24L01_Initialize();
+    NRF24L01_SetTxRxMode(RADIO_TX);
+    NRF24L01_WriteReg(REG_EN_AA, 0);
+    NRF24L01_WriteReg(REG_EN_RXADDR, 1);
+    NRF24L01_WriteReg(REG_SETUP_RETR, 0);
+    NRF24L01_WriteReg(REG_DYNPD, 0);
+    NRF24L01_WriteReg(REG_FEATURE, 0);
+    NRF24L01_SetBitrate(member->rate_of ? member->rate_of() : member->rate);
+    NRF24L01_SetPower((uint8_t)power);
+    set_address();
+}
+
+void start(const NrfMember &m, bool bind) {
+    CLOCK_StopTimer();
+    member = &m;
+    power = Model.tx_power;
+    identity = NrfIdentity{};
+    m.identity(&identity);
+    if (identity.hop_count == 0 || identity.hop_count > NRFFAM_MAX_HOPS) identity.hop_count = 1;
+    chip_setup();
+    hop = 0;
+    bind_left = bind ? m.bind_packets : 0;
+    waiting = bind && m.reply && !m.bind_packets;
+    listening = false;
+    if (bind_left || waiting) PROTOCOL_SetBindState(waiting ? -1 : m.bind_state);
+    CLOCK_StartTimer(1000, family_cb);
+}
+
+bool binds_on_init(const NrfMember &m) {
+    return m.autobind || (m.rebind_option >= 0 && Model.proto_opts[m.rebind_option] == 1);
+}
+
+} // namespace
+
+intptr_t NRFFAM_Cmds(const NrfMember &m, enum ProtoCmds cmd) {
+    switch (cmd) {
+    case PCMD_INIT: start(m, binds_on_init(m)); return 0;
+    case PCMD_BIND: start(m, true); return 0;
+    case PCMD_DEINIT:
+    case PCMD_PROBE: CLOCK_StopTimer(); return NRF24L01_Reset() ? 1 : -1;
+    case PCMD_AUTOBIND: return m.autobind;
+    case PCMD_MAX_CHANNELS: return m.max_channels;
+    case PCMD_DEFAULT_CHANNELS: return m.default_channels;
+    case PCMD_CURRENT_ID: return Model.fixed_id;
+    case PCMD_GET_OPTIONS: return reinterpret_cast<intptr_t>(m.options);
+    case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
+    default: return 0;
+    }
+}
+
+bool NRFFAM_Answered(const uint8_t *data, uint8_t len) {
+    return len >= 1 && data[0] == NRFFAM_ANSWER_MARK;
+}
