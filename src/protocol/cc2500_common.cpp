@@ -8,6 +8,19 @@ void CC2500COMMON_WriteRegisters(std::span<const RegValue> table) {
     for (const RegValue &rv : table) CC2500_WriteReg(rv.reg, rv.value);
 }
 
+namespace {
+constexpr uint8_t SIDLE = 0x36; // the idle strobe
+} // namespace
+
+void CC2500COMMON_SetUp(std::span<const RegValue> table, void (*tune)()) {
+    CC2500_Reset();
+    CC2500COMMON_WriteRegisters(table);
+    if (tune) tune();
+    CC2500_SetTxRxMode(RADIO_TX);
+    CC2500_SetPower((int)Model.tx_power);
+    CC2500_Strobe(SIDLE);
+}
+
 bool CC2500COMMON_LifeCycle(enum ProtoCmds cmd, void (*init)(bool bind), intptr_t *answer) {
     switch (cmd) {
     case PCMD_INIT:

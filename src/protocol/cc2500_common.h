@@ -10,6 +10,9 @@ struct RegValue {
     uint8_t reg, value;
 };
 void CC2500COMMON_WriteRegisters(std::span<const RegValue> table);
+// The chip from reset: the table's registers, the protocol's tuning (may be
+// null), then transmit at the model's power, idle.
+void CC2500COMMON_SetUp(std::span<const RegValue> table, void (*tune)());
 
 // Start (binding or not), stop and probe, and the model's fixed id as the
 // id in use: true with *answer set when cmd is one of these.

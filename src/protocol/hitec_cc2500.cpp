@@ -73,12 +73,7 @@ void chip_init() {
         {0x23, 0xEA}, {0x24, 0x0A}, {0x25, 0x00}, {0x26, 0x11}, {0x29, 0x59}, {0x2C, 0x88},
         {0x2D, 0x31}, {0x2E, 0x0B}, {0x03, 0x07}, {0x09, 0x00},
     };
-    CC2500_Reset();
-    CC2500COMMON_WriteRegisters(setup);
-    CC2500_WriteReg(0x0C, (uint8_t)s.fine);
-    CC2500_SetTxRxMode(RADIO_TX);
-    CC2500_SetPower((int)Model.tx_power);
-    CC2500_Strobe(SIDLE);
+    CC2500COMMON_SetUp(setup, [] { CC2500_WriteReg(0x0C, (uint8_t)s.fine); });
 }
 
 // One calibration a call, the channel's value kept for fast changes.

@@ -52,11 +52,7 @@ void chip_init() {
         {0x19, 0x1D}, {0x1A, 0x1C}, {0x1B, 0xC7}, {0x1C, 0x00}, {0x1D, 0xB2}, {0x21, 0xB6},
         {0x22, 0x10}, {0x23, 0xEA}, {0x24, 0x0A}, {0x25, 0x00}, {0x26, 0x11},
     };
-    CC2500_Reset();
-    CC2500COMMON_WriteRegisters(setup);
-    CC2500_SetTxRxMode(RADIO_TX);
-    CC2500_SetPower((int)Model.tx_power);
-    CC2500_Strobe(SIDLE);
+    CC2500COMMON_SetUp(setup, nullptr);
 }
 
 uint8_t xor_of(unsigned first, unsigned last) {
