@@ -3,9 +3,11 @@
 // model list scrolled by one line (its preview picture follows), a
 // scrollable of 50 rows scrolled by one row (the rows rebuilt and redrawn),
 // a list box of 100 items scrolled by one line, the keyboard drawn whole,
-// and one move of its highlight. Each figure is one call; the main loop has
-// 100 ms between slow passes. The scrollable's figure also comes as a ratio
-// to a page change with its full redraw measured in the same run
+// and one move of its highlight; the mixer page's change and its set-up
+// screen's graphs while a stick moves; the monitors' slow-tick passes. Each
+// figure is one call; the main loop has 100 ms between slow passes. The
+// scrollable's figure also comes as a ratio to a page change with its full
+// redraw measured in the same run
 // ("page_change" counter; goal: 1).
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -15,16 +17,27 @@
 #include <unistd.h>
 
 #include "config/display.h"
+#include "config/hardware.h"
+#include "config/language.h"
+#include "config/model_file.h"
 #include "config/tx.h"
 #include "gui/keyboard.h"
 #include "gui/label.h"
 #include "gui/listbox.h"
 #include "gui/scrollable.h"
 #include "gui/textsel.h"
+#include "mixer/mixer.h"
+#include "mixer/mixer_standard.h"
+#include "pages/mixer_page.h"
 #include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
+#include "pages/tx_config_page.h"
+#include "platform/clock.h"
+#include "platform/emulator.h"
 #include "platform/strings.h"
+#include "protocol/protocol.h"
+#include "services/telemetry.h"
 #include "support/files.h"
 #include "support/virtual_target.h"
 
@@ -88,6 +101,24 @@ void BM_PageChangeAndFullRedraw(benchmark::State &state) {
     for (auto _ : state) change_page();
 }
 BENCHMARK(BM_PageChangeAndFullRedraw);
+
+// Transmitter config switched between English and the shipped German as
+// its language list's Load does it: the file read, the page rebuilt and
+// redrawn whole.
+void BM_LanguageSwitchAndRedraw(benchmark::State &state) {
+    enter_config();
+    PAGE_ChangeByID(PAGE_TXCONFIG);
+    refresh();
+    unsigned language = 0;
+    for (auto _ : state) {
+        language = 1 - language;
+        CONFIG_ReadLang(language);
+        PAGE_TxConfigureInit(0);
+        refresh();
+    }
+    CONFIG_ReadLang(0);
+}
+BENCHMARK(BM_LanguageSwitchAndRedraw);
 
 // Model setup from another page and back, each with its full redraw.
 void BM_ModelSetupChangeAndFullRedraw(benchmark::State &state) {
@@ -160,6 +191,42 @@ void BM_ScrollableOneRow(benchmark::State &state) {
 }
 BENCHMARK(BM_ScrollableOneRow);
 
+// The mixer page from another page and back, each with its full redraw.
+void BM_MixerPageChangeAndFullRedraw(benchmark::State &state) {
+    enter_config();
+    unsigned page = PAGE_MIXER;
+    for (auto _ : state) {
+        page = page == PAGE_MIXER ? PAGE_TXCONFIG : PAGE_MIXER;
+        PAGE_ChangeByID(page);
+        refresh();
+    }
+}
+BENCHMARK(BM_MixerPageChangeAndFullRedraw);
+
+// The set-up screen's slow pass while a stick moves: the graphs redrawn at
+// the new position (Expo&DR on Ch2: three graphs; Complex on Ch6: a graph
+// and the channel preview through every mixer of the model).
+void BM_MixerSetupGraphsWhileAStickMoves(benchmark::State &state) {
+    enter_config();
+    CONFIG_ReadModel(1);
+    PAGE_ChangeByID(PAGE_MIXER);
+    MIXPAGE_OpenSetup((unsigned)state.range(0));
+    refresh();
+    int32_t stick = 5000;
+    for (auto _ : state) {
+        // The page's copy away from the engine's reading: the pass sees a
+        // move of more than 1 % and redraws.
+        stick = -stick;
+        pagemem.mixer.raw[INP_AILERON] = stick;
+        PAGE_MixerEvent();
+        refresh();
+    }
+    PAGE_RemoveAllObjects();
+    PAGE_SetModal(0);
+    PAGE_ChangeByID(PAGE_TXCONFIG);
+}
+BENCHMARK(BM_MixerSetupGraphsWhileAStickMoves)->Arg(1)->Arg(5);
+
 void BM_ListboxOneLine(benchmark::State &state) {
     enter_config();
     PAGE_RemoveAllObjects();
@@ -202,6 +269,98 @@ void BM_KeyboardTouchOneKey(benchmark::State &state) {
     PAGE_RemoveAllObjects();
 }
 BENCHMARK(BM_KeyboardTouchOneKey);
+
+// The monitors' slow-tick pass (their event and the redraw it asks for),
+// with every value changing each pass (arg 1) or none (arg 0). Goals: at
+// most 0.5 ms with every value changing, 5 % of that with none.
+void monitor_pass(benchmark::State &state, unsigned page, void (*change)(bool)) {
+    enter_config();
+    PAGE_ChangeByID(page);
+    refresh();
+    bool changing = state.range(0) != 0, flip = false;
+    for (auto _ : state) {
+        if (changing) change(flip = !flip);
+        PAGE_Event();
+        refresh();
+    }
+    PAGE_ChangeByID(PAGE_MAIN);
+}
+
+// Every output and virtual channel in use.
+void change_channels(bool flip) {
+    int32_t *raw = MIXER_GetInputs();
+    for (int32_t &c : Channels) c = flip ? 5000 : -5000;
+    for (unsigned v = 0; v < NUM_VIRT_CHANNELS; v++) raw[SRC_VIRT1 + v] = flip ? 7000 : -7000;
+}
+void BM_ChannelMonitorPass(benchmark::State &state) {
+    enter_config();
+    for (unsigned ch = 0; ch < NUM_CHANNELS; ch++)
+        if (!MIXER_GetTemplate(ch)) MIXER_SetTemplate(ch, MIXERTEMPLATE_SIMPLE);
+    // The mixer would rewrite the channels: the pass reads what is set here.
+    CLOCK_StopTimer();
+    monitor_pass(state, 11, change_channels);
+}
+BENCHMARK(BM_ChannelMonitorPass)->Arg(1)->Arg(0);
+
+void no_change(bool) {}
+void BM_InputMonitorPass(benchmark::State &state) {
+    monitor_pass(state, 12, no_change);
+}
+BENCHMARK(BM_InputMonitorPass)->Arg(0);
+
+void change_keys(bool flip) {
+    for (int key = 1; key <= NUM_KEYS; key++) EMU_SetKey(key, flip);
+    CHAN_NextInputFrame();
+}
+void BM_ButtonMonitorPass(benchmark::State &state) {
+    monitor_pass(state, 13, change_keys);
+    change_keys(false);
+}
+BENCHMARK(BM_ButtonMonitorPass)->Arg(1)->Arg(0);
+
+// The DAVE layout, each of its values and the GPS ones stored anew.
+void change_telemetry(bool flip) {
+    for (unsigned n = 1; n <= TELEM_NUM_DAVE; n++) TELEMETRY_StoreValue(n, flip ? 10 : 20);
+    for (unsigned n = TELEM_GPS_LAT; n <= TELEM_GPS_TIME; n++)
+        TELEMETRY_StoreValue(n, flip ? 1000 : 2000);
+}
+void BM_TelemetryMonitorPass(benchmark::State &state) {
+    enter_config();
+    MCU_InitModules(); // the CYRF6936 fitted
+    Model.protocol = 0;
+    for (unsigned p = 0; p < PROTOCOL_COUNT; p++)
+        if (PROTOCOL_TABLE[p].name && !strcmp(PROTOCOL_TABLE[p].name, "DAVE")) Model.protocol = p;
+    PROTOCOL_Load();
+    char why[64];
+    state.counters["telemetry_on"] = PAGE_TelemStateCheck(why, sizeof(why));
+    monitor_pass(state, PAGE_TELEMMONITOR, change_telemetry);
+}
+BENCHMARK(BM_TelemetryMonitorPass)->Arg(1)->Arg(0);
+// Each page of the standard mixer (19 the model menu, 20...30 the
+// helicopter pages) opened from another one with its full redraw, on the
+// shipped standard helicopter; only the change to the page is timed.
+void BM_StandardPageChangeAndFullRedraw(benchmark::State &state) {
+    enter_config();
+    ModelRecord saved = Model;
+    Model.type = MODELTYPE_HELI;
+    if (!CONFIG_ReadTemplate("heli_std.ini")) {
+        state.SkipWithError("the standard helicopter template could not be read");
+        return;
+    }
+    unsigned page = (unsigned)state.range(0), other = page == PAGE_MODELMENU ? 20 : PAGE_MODELMENU;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PAGE_ChangeByID(other);
+        refresh();
+        state.ResumeTiming();
+        PAGE_ChangeByID(page);
+        refresh();
+    }
+    PAGE_ChangeByID(PAGE_MAIN);
+    Model = saved;
+    STDMIXER_Reset();
+}
+BENCHMARK(BM_StandardPageChangeAndFullRedraw)->DenseRange(PAGE_MODELMENU, 30);
 
 } // namespace
 

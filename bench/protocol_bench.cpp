@@ -10,9 +10,10 @@
 //   protocol_bench --calls PROTO N    N callbacks of one protocol (dave, ppm,
 //                                     dsm2, dsmx, wk2801, wk2601, wk2401,
 //                                     j6pro, wfly, flysky, afhds2a, hubsan4,
-//                                     joysway, bugs3, symax and the
-//                                     nRF24L01 members) and nothing else, for
-//                                     counting instructions:
+//                                     joysway, bugs3, frsky, frsky-v8, frskyx,
+//                                     skyartec, s-fhss, corona, hitec, symax
+//                                     and the nRF24L01 members) and nothing
+//                                     else, for counting instructions:
 //                                     scripts/bench_protocol_callgrind
 //   protocol_bench --headless-packets N
 //                                     DAVE's callbacks until it has sent N
@@ -50,15 +51,17 @@ struct Named {
     unsigned protocol;
 };
 constexpr Named protocols[] = {
-    {"dave", DAVE},  {"ppm", PPM},      {"dsm2", 5},     {"dsmx", 6},   {"wk2801", 2},
-    {"wk2601", 3},   {"wk2401", 4},     {"j6pro", 7},    {"wfly", 8},   {"flysky", 9},
-    {"afhds2a", 10}, {"hubsan4", 11},   {"joysway", 12}, {"bugs3", 13}, {"symax", 26},
-    {"v202", 22},    {"cflie", 27},     {"esky150", 31}, {"esky", 32},  {"cx10", 34},
-    {"cg023", 35},   {"fy326", 37},     {"bayang", 38},  {"h83d", 39},  {"mjxq", 40},
-    {"dm002", 47},   {"bugs3mini", 48}, {"e012", 49},    {"e015", 50},  {"ncc1701", 51},
-    {"v911s", 52},   {"gd00x", 53},     {"e016h", 55},   {"yd717", 25}, {"h377", 28},
-    {"hm830", 29},   {"hontai", 36},    {"mt99xx", 41},  {"inav", 44},  {"q303", 45},
-    {"gw008", 46},   {"loli", 54},      {"kn", 30},      {"assan", 42}, {"v761", 56},
+    {"dave", DAVE},   {"ppm", PPM},    {"dsm2", 5},      {"dsmx", 6},       {"wk2801", 2},
+    {"wk2601", 3},    {"wk2401", 4},   {"j6pro", 7},     {"wfly", 8},       {"flysky", 9},
+    {"afhds2a", 10},  {"hubsan4", 11}, {"joysway", 12},  {"bugs3", 13},     {"frsky", 14},
+    {"frsky-v8", 15}, {"frskyx", 16},  {"skyartec", 17}, {"s-fhss", 18},    {"corona", 19},
+    {"hitec", 20},    {"symax", 26},   {"v202", 22},     {"cflie", 27},     {"esky150", 31},
+    {"esky", 32},     {"cx10", 34},    {"cg023", 35},    {"fy326", 37},     {"bayang", 38},
+    {"h83d", 39},     {"mjxq", 40},    {"dm002", 47},    {"bugs3mini", 48}, {"e012", 49},
+    {"e015", 50},     {"ncc1701", 51}, {"v911s", 52},    {"gd00x", 53},     {"e016h", 55},
+    {"yd717", 25},    {"h377", 28},    {"hm830", 29},    {"hontai", 36},    {"mt99xx", 41},
+    {"inav", 44},     {"q303", 45},    {"gw008", 46},    {"loli", 54},      {"kn", 30},
+    {"assan", 42},    {"v761", 56},
 };
 
 void fit_modules() {

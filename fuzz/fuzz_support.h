@@ -18,9 +18,18 @@ inline void nothing() {}
 inline void no_events(bool) {}
 inline void no_text(int, int, const char *) {}
 
-// A host on which drawing does nothing but draw (readers that need no clock).
+// A clock a millisecond later at every look, so that the readers' caches,
+// which trust a file for the rest of the millisecond they checked it in,
+// look at every input afresh.
+inline uint32_t ticking_clock() {
+    static uint32_t ms;
+    return ++ms;
+}
+
+// A host on which drawing does nothing but draw.
 inline void quiet_host() {
     static Target target{};
+    target.now_ms = ticking_clock;
     target.safe_point = nothing;
     target.process_events = no_events;
     target.text_drawn = no_text;

@@ -12,9 +12,10 @@
 
 namespace {
 
-// "script line N: WHAT: " and at most 100 shown characters, four bytes each
-// when escaped, and the mark of a cut.
-constexpr size_t MAX_MESSAGE = 64 + 100 * 4 + 3;
+// "script line N: WHAT: " (WHAT may list the key names, some 200
+// characters) and at most 100 shown characters, four bytes each when
+// escaped, and the mark of a cut.
+constexpr size_t MAX_MESSAGE = 64 + 200 + 100 * 4 + 3;
 
 } // namespace
 

@@ -392,6 +392,28 @@ void CONFIG_ResetModel() {
     tfp_snprintf(Model.name, sizeof(Model.name), "Model%d", number);
 }
 
+namespace {
+
+int automap_key(void *user, const char *section, const char *key, const char *value) {
+    if (!section[0] && plain_equal(key, "automap"))
+        *static_cast<bool *>(user) = CONFIG_ParseNumber(value) != 0;
+    return 1;
+}
+
+// A template that asks for the automatic order is written in the EATRG
+// order, and moving it to the protocol's moves the whole of outputs 1...5:
+// the model's own data of those channels (their limits, safety, log bits
+// and every reference to them, which a template leaves alone) must be in
+// the EATRG order first, or it is moved as if it had been.
+void put_model_in_template_order(const char *path) {
+    bool automatic = false;
+    IniOutcome outcome{};
+    CONFIG_IniParse(path, automap_key, &automatic, &outcome);
+    if (automatic) RemapChannels(PROTOCOL_ChannelMap(PROTOCOL_Current()), EATRG);
+}
+
+} // namespace
+
 bool CONFIG_ReadTemplate(const char *name) {
     char path[PATH_LEN];
     if (!is_base_name(name) ||
@@ -399,6 +421,7 @@ bool CONFIG_ReadTemplate(const char *name) {
         return false;
     // A template that is not there changes nothing.
     if (!fexists(path)) return false;
+    put_model_in_template_order(path);
     clear_mixer_part();
     auto_map = 0;
     if (read_file(path, model_handler) != 0) return false;

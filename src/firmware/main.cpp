@@ -13,7 +13,7 @@
 #include "graphics/lcd_string.h"
 #include "gui/gui.h"
 #include "mixer/mixer.h"
-#include "pages/dialogs.h"
+#include "mixer/mixer_standard.h"
 #include "pages/pages.h"
 #include "platform/busy_wait.h"
 #include "platform/channels.h"
@@ -31,7 +31,6 @@
 #include "services/dimmer.h"
 #include "services/music.h"
 #include "services/rtc.h"
-#include "mixer/mixer_standard.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
 
@@ -64,6 +63,11 @@ static bool configuration_loaded;
 static void load_configuration() {
     CONFIG_LoadTx();
     CHAN_SetStickMode(Transmitter.mode);
+    // A touch calibration saved by the calibration page holds from power-on;
+    // a file without one (scales of 0) keeps the panel uncalibrated.
+    const TouchCalibrationSettings &touch = Transmitter.touch;
+    if (touch.xscale && touch.yscale)
+        SPITouch_Calibrate(touch.xscale, touch.yscale, touch.xoffset, touch.yoffset);
     // The sticks take their rest places for this stick mode now, before the
     // mixer, the data log or a safety check can read them.
     CLOCK_ResetWatchdog();
@@ -127,7 +131,9 @@ static void wait_ms(uint32_t ms) {
 // stays on the screen this long.
 constexpr uint32_t REFUSED_SAVE_SHOWN_MS = 3000;
 
+// A range test ends first: its lowered power is never saved.
 static void save_settings() {
+    PAGE_Test();
     unsigned failed = CONFIG_FailedSaves();
     CONFIG_SaveModelIfNeeded();
     CONFIG_SaveTxIfNeeded();
@@ -138,10 +144,7 @@ static void save_settings() {
 }
 
 [[noreturn]] static void power_off() {
-    if (!(BATTERY_Check() & BATTERY_CRITICAL)) {
-        PAGE_Test();
-        save_settings();
-    }
+    if (!(BATTERY_Check() & BATTERY_CRITICAL)) save_settings();
     if (Transmitter.music_shutdown) {
         MUSIC_Play(MUSIC_SHUTDOWN);
         wait_ms(SHUTDOWN_TUNE_MS);

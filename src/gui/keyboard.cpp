@@ -231,6 +231,8 @@ void clear_text(GuiKeyboard *kb) {
 void finish(GuiKeyboard *kb, bool cancel) {
     BUTTON_UnregisterCallback(&kb->action);
     if (cancel && kb->result) *kb->result = 0;
+    // DONE by touch as by Enter: OK is never 0, whatever the owner put there.
+    if (!cancel && kb->result && *kb->result <= 0) *kb->result = 1;
     if (kb->CallBack) kb->CallBack(&kb->header, kb->result);
 }
 

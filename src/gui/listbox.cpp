@@ -16,10 +16,6 @@ GuiListbox *as_list(GuiObject *obj) {
     return reinterpret_cast<GuiListbox *>(obj);
 }
 
-unsigned list_font() {
-    return Display.listbox.font ? Display.listbox.font : Display.font[DEFAULT_FONT].font;
-}
-
 int last_first_item(const GuiListbox *l) {
     return l->item_count - l->entries_per_page;
 }
@@ -99,13 +95,17 @@ const GuiKindOps GUI_LISTBOX_KIND = {
     .remove = listbox_remove,
 };
 
+unsigned GUI_ListBoxFont() {
+    return Display.listbox.font ? Display.listbox.font : Display.font[DEFAULT_FONT].font;
+}
+
 void GUI_CreateListBox(GuiListbox *listbox, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                        uint8_t item_count, int16_t selected, ListBoxStringCallback string_cb,
                        ListBoxSelectCallback select_cb, ListBoxLongPressCallback longpress_cb,
                        void *data) {
     clear_object(&listbox->header, sizeof(*listbox));
     uint16_t tw, th;
-    GUI_TextSize("A", list_font(), &tw, &th);
+    GUI_TextSize("A", GUI_ListBoxFont(), &tw, &th);
     listbox->text_height = (uint8_t)(th + 2);
     int visible = (height + 2) / listbox->text_height;
     if (selected >= item_count) selected = -1;
@@ -141,7 +141,7 @@ void GUI_DrawListbox(GuiObject *obj, bool full) {
     const GuiBox &b = obj->box;
     const ListboxStyle &style = Display.listbox;
     if (full) LCD_FillRect(b.x, b.y, b.width, b.height, style.bg_color);
-    LCD_SetFont(list_font());
+    LCD_SetFont(GUI_ListBoxFont());
     for (int row = 0; row < l->entries_per_page; row++) {
         int item = l->cur_pos + row, top = b.y + row * l->text_height;
         bool selected = item == l->selectedItem;

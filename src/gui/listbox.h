@@ -33,6 +33,8 @@ extern const GuiKindOps GUI_LISTBOX_KIND;
 // Selectable, not transparent. Left and Right step the selection while the
 // list exists; Enter acts on it while the list is the selection. A selected
 // item past the last one counts as none.
+// The font of every list's text.
+unsigned GUI_ListBoxFont();
 void GUI_CreateListBox(GuiListbox *listbox, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                        uint8_t item_count, int16_t selected, ListBoxStringCallback string_cb,
                        ListBoxSelectCallback select_cb, ListBoxLongPressCallback longpress_cb,

@@ -97,18 +97,9 @@ void move_throttle_mixers() {
     }
 }
 
-} // namespace
-
-const char *STDMIXER_ModeName(unsigned mode) {
-    return mode ? _tr("Standard") : _tr("Advanced");
-}
-
-void STDMIXER_Reset() {
-    mapped_std_channels = {};
-}
-
-void STDMIXER_Preset() {
-    if (Model.mixermode != MIXERMODE_STANDARD) return;
+// The roles of the standard pattern on the current protocol's order, and
+// the default switch of each.
+void preset_roles() {
     MappedSimpleChannels &m = mapped_std_channels;
     m.aile = VIRT1;
     m.elev = VIRT2;
@@ -125,11 +116,32 @@ void STDMIXER_Preset() {
     const uint8_t switches[SWITCHFUNC_LAST] = {INP_FMOD0,   INP_GEAR0,   INP_MIX0,
                                                INP_AIL_DR0, INP_ELE_DR0, INP_FMOD0};
     for (unsigned i = 0; i < SWITCHFUNC_LAST; i++) m.switches[i] = switches[i];
+}
+
+} // namespace
+
+const char *STDMIXER_ModeName(unsigned mode) {
+    return mode ? _tr("Standard") : _tr("Advanced");
+}
+
+void STDMIXER_Reset() {
+    mapped_std_channels = {};
+}
+
+void STDMIXER_Preset() {
+    if (Model.mixermode != MIXERMODE_STANDARD) return;
+    preset_roles();
     STDMIXER_InitSwitches();
     STDMIXER_SaveSwitches();
 }
 
+// The roles and switches are set as a standard-mixer model on the current
+// protocol would have them, so that a model still on the advanced mixer is
+// judged on its own channels (the roles are all zero until a standard-mixer
+// model was loaded, or belong to another model's protocol).
 int STDMIXER_ValidateTraditionModel() {
+    preset_roles();
+    STDMIXER_InitSwitches();
     const MappedSimpleChannels &m = mapped_std_channels;
     unsigned pitch = 0, throttle = 0, gyro = 0, cyclic = 0;
     for (const MixerEntry &mixer : Model.mixers) {

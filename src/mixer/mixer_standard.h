@@ -31,7 +31,9 @@ const char *STDMIXER_ModeName(unsigned mode);
 // Sets up the channel roles of a standard-mixer model and normalises its
 // switch mixers; nothing for a model on the advanced mixer.
 void STDMIXER_Preset();
-// Whether the model's mixers follow the standard pattern of the current roles.
+// Whether the model's mixers follow the standard pattern; first sets the
+// roles for the current protocol and reads the switch roles back from the
+// mixers, as a model switched to the standard mixer needs them.
 int STDMIXER_ValidateTraditionModel();
 // Puts the standard pattern into the channel order of the model's protocol.
 void STDMIXER_SetChannelOrderByProtocol();

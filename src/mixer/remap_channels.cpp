@@ -103,10 +103,9 @@ void map_references(const Permutation &perm) {
 
 } // namespace
 
-void RemapChannelsForProtocol(const uint8_t *old_map) {
-    const uint8_t *new_map = PROTOCOL_ChannelMap(PROTOCOL_Current());
-    if (!old_map || !new_map || std::equal(old_map, old_map + PROTO_MAP_LEN, new_map)) return;
-    Permutation perm = permutation(old_map, new_map);
+void RemapChannels(const uint8_t *from_map, const uint8_t *to_map) {
+    if (!from_map || !to_map || std::equal(from_map, from_map + PROTO_MAP_LEN, to_map)) return;
+    Permutation perm = permutation(from_map, to_map);
     for (MixerEntry &m : Model.mixers) {
         if (m.src == 0) break;
         if (m.dest < PROTO_MAP_LEN) m.dest = perm[m.dest];
@@ -114,4 +113,8 @@ void RemapChannelsForProtocol(const uint8_t *old_map) {
     move_channel_data(perm);
     map_references(perm);
     MIXER_SetMixers(nullptr, 0);
+}
+
+void RemapChannelsForProtocol(const uint8_t *old_map) {
+    RemapChannels(old_map, PROTOCOL_ChannelMap(PROTOCOL_Current()));
 }

@@ -9,3 +9,6 @@
 // it (trims, timers, mixer sources and switches, safety switches, PPM
 // channel assignments, the data-log switch, main-page elements).
 void RemapChannelsForProtocol(const uint8_t *old_map);
+// The same between any two orders; nothing when either is missing or they
+// are the same.
+void RemapChannels(const uint8_t *from_map, const uint8_t *to_map);

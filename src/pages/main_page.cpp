@@ -14,17 +14,13 @@
 #include "pages/model_page.h"
 #include "pages/page_objects.h"
 #include "pages/pages.h"
+#include "pages/telem_pages.h"
 #include "platform/lcd.h"
 #include "platform/strings.h"
 #include "platform/stubs.h"
 #include "services/rtc.h"
 #include "services/telemetry.h"
 #include "services/timer.h"
-
-// The sub-screens the main page opens over itself: the model load list and
-// the telemetry monitor. Each calls the return function when it closes.
-void PAGE_TelemtestModal(void (*return_page)(int), int arg);
-void PAGE_TelemtestEvent();
 
 namespace {
 

@@ -34,6 +34,8 @@ ModelPageState &mp = pagemem.model;
 constexpr uint16_t CANCEL_X = 272, ACTION_X = 376, BUTTON_Y = 4;
 constexpr uint16_t LIST_X = 88, LIST_Y = 40, LIST_W = 200, LIST_H = 224;
 constexpr uint16_t PREVIEW_X = 292, PREVIEW_Y = 88;
+// An entry's text stays inside the list, its scroll bar and margins left.
+constexpr uint16_t TEXT_ROOM = LIST_W - SCROLLBAR_WIDTH - 8;
 
 // What a model or template file says of itself.
 struct FileInfo {
@@ -78,6 +80,7 @@ void add_entry(const char *text, const char *file) {
     if (mp.entries >= MAX_LIST_ENTRIES) return;
     ModelListEntry &e = mp.entry[mp.entries++];
     strlcpy(e.text, text, sizeof(e.text));
+    MODELPAGE_FitText(e.text, sizeof(e.text), GUI_ListBoxFont(), TEXT_ROOM);
     strlcpy(e.file, file, sizeof(e.file));
 }
 

@@ -67,20 +67,11 @@ const char *table_text(const char *const *names, size_t count, unsigned i) {
     return i < count ? _tr(names[i]) : "";
 }
 
-// A button's text cut to its width: characters go from the end, with ".."
-// after what is left (a trailing '.' goes too).
+// A button's text cut to its width.
 const char *fitted(const char *text, unsigned button_type) {
-    uint16_t room = (uint16_t)(GUI_ButtonWidth(button_type) - 2), w, h;
     strlcpy(tempstring, text, sizeof(tempstring));
-    unsigned font = Display.font[BUTTON_FONT].font;
-    GUI_TextSize(tempstring, font, &w, &h);
-    size_t len = strlen(tempstring);
-    while (w > room && len > 0) {
-        do len--;
-        while (len > 0 && tempstring[len - 1] == '.');
-        strcpy(tempstring + len, "..");
-        GUI_TextSize(tempstring, font, &w, &h);
-    }
+    MODELPAGE_FitText(tempstring, sizeof(tempstring), Display.font[BUTTON_FONT].font,
+                      (uint16_t)(GUI_ButtonWidth(button_type) - 2));
     return tempstring;
 }
 
@@ -224,6 +215,9 @@ void set_ppm_mode(unsigned mode) {
             Model.ppm_map[i] = (int8_t)i;
     } else if (mode == PPM_IN_STICK) {
         for (unsigned i = 0; i < 4; i++) Model.ppm_map[i] = (int8_t)(INP_AILERON + i);
+    } else if (mode == PPM_IN_EXTEND && Model.ppmin_channels == 0) {
+        // A model that never had Extend reads no input until its count is set.
+        Model.ppmin_channels = MAX_PPM_IN_CHANNELS;
     }
 }
 
@@ -454,6 +448,19 @@ void trainer_map_rows() {
 
 } // namespace
 
+// Whole characters go, so that a name in UTF-8 is never cut inside one.
+void MODELPAGE_FitText(char *text, size_t size, unsigned font, uint16_t room) {
+    uint16_t w, h;
+    GUI_TextSize(text, font, &w, &h);
+    size_t len = strlen(text);
+    while (w > room && len > 0) {
+        do len--;
+        while (len > 0 && ((text[len] & 0xC0) == 0x80 || text[len - 1] == '.' || len + 3 > size));
+        strcpy(text + len, "..");
+        GUI_TextSize(text, font, &w, &h);
+    }
+}
+
 void PAGE_ModelInit(int) {
     PAGE_RemoveAllObjects();
     PAGE_SetModal(0);
@@ -499,7 +506,13 @@ void PAGE_ModelInit(int) {
     GUI_CreateButton(&gui.bind, SIDE_X, ROW_ID, BUTTON_64, bind_text, bind_press, nullptr);
 }
 
-void PAGE_ModelEvent() {}
+// The header follows the mixer GUI (exit-only for the standard mixer): a
+// change of it, by the selector or by the standard template the reset
+// dialog loads, rebuilds the page once no dialog or sub-screen is open.
+void PAGE_ModelEvent() {
+    if (Model.mixermode != mp.old_mixermode && !PAGE_IsModal() && !PAGE_DialogVisible())
+        PAGE_ModelInit(0);
+}
 
 void MODELPAGE_Config() {
     if (Model.type != MODELTYPE_HELI) {

@@ -4,6 +4,7 @@
 // binding; its three sub-screens (helicopter swash set-up, protocol
 // options, PPM input set-up); and the list screen that loads a model,
 // copies it to a slot, loads a template, chooses an icon or loads a layout.
+#include <cstddef>
 #include <cstdint>
 
 #include "gui/button.h"
@@ -80,6 +81,10 @@ void PAGE_ModelEvent();
 void MODELPAGE_Config();
 void MODELPROTO_Config();
 void MODELTRAIN_Config();
+// Cuts text (in place, a buffer of size bytes) to room pixels in font:
+// characters go from the end, with ".." after what is left (a trailing '.'
+// goes too).
+void MODELPAGE_FitText(char *text, size_t size, unsigned font, uint16_t room);
 // The list screen of a kind (ModelListKind); return_page is called, with
 // 0, when it closes.
 void MODELPage_ShowLoadSave(int kind, void (*return_page)(int));

@@ -10,27 +10,63 @@
 #include "gui/button.h"
 #include "gui/dialog.h"
 #include "gui/label.h"
+#include "pages/datalog_page.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/mixer_page.h"
 #include "pages/model_page.h"
+#include "pages/monitor_pages.h"
 #include "pages/placeholder_page.h"
+#include "pages/range_page.h"
 #include "pages/reorder_list.h"
+#include "pages/rtc_page.h"
+#include "pages/scanner_page.h"
 #include "pages/splash_page.h"
+#include "pages/standard/std_pages.h"
+#include "pages/telem_config_page.h"
+#include "pages/telem_pages.h"
+#include "pages/timer_page.h"
+#include "pages/trim_page.h"
+#include "pages/tx_config_page.h"
+#include "pages/usb_page.h"
 
 // One member per page; pages add theirs here.
 union PageObjects {
     MainPageObjects main;
     MainLayoutObjects layout;
+    MixerPageObjects mixer;
     ModelPageObjects model;
+    MonitorObjects monitor;
     PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;
+    TxConfigObjects txconfig;
+    RtcPageObjects rtc;
+    UsbPageObjects usb;
+    TelemMonitorObjects telem;
+    TimerPageObjects timer;
+    TrimPageObjects trim;
+    DatalogPageObjects datalog;
+    TelemConfigObjects telemconfig;
+    RangeObjects range;
+    ScannerObjects scanner;
+    StdPageObjects standard;
 };
 union PageMem {
     MainPageState main;
     MainLayoutState layout;
+    MixerPageState mixer;
     ModelPageState model;
     SplashState splash;
+    TxConfigState txconfig;
+    RtcPageState rtc;
+    UsbPageState usb;
+    TimerPageState timer;
+    TrimPageState trim;
+    DatalogPageState datalog;
+    RangeState range;
+    ScannerState scanner;
+    StdPageState standard;
 };
 
 struct GuiObjects {

@@ -10,12 +10,25 @@
 #include "controls/inputs.h"
 #include "gui/label.h"
 #include "mixer/model.h"
+#include "pages/datalog_page.h"
 #include "pages/main_layout_page.h"
 #include "pages/main_page.h"
+#include "pages/mixer_page.h"
 #include "pages/model_page.h"
+#include "pages/monitor_pages.h"
 #include "pages/page_objects.h"
 #include "pages/placeholder_page.h"
+#include "pages/range_page.h"
+#include "pages/rtc_page.h"
+#include "pages/scanner_page.h"
 #include "pages/splash_page.h"
+#include "pages/standard/std_pages.h"
+#include "pages/telem_config_page.h"
+#include "pages/telem_pages.h"
+#include "pages/timer_page.h"
+#include "pages/trim_page.h"
+#include "pages/tx_config_page.h"
+#include "pages/usb_page.h"
 #include "platform/notice.h"
 #include "platform/printf.h"
 #include "protocol/protocol.h"
@@ -33,36 +46,36 @@ struct PageEntry {
 // not written yet shows the placeholder: its header and nothing else.
 constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_MixerInit, PAGE_MixerEvent, PAGE_MixerExit},
     {PAGE_ModelInit, PAGE_ModelEvent, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_TimerInit, PAGE_TimerEvent, nullptr},
+    {PAGE_TelemconfigInit, nullptr, nullptr},
+    {PAGE_TrimInit, nullptr, nullptr},
+    {PAGE_DatalogInit, PAGE_DatalogEvent, nullptr},
     {PAGE_MainLayoutInit, nullptr, PAGE_MainLayoutExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_TxConfigureInit, PAGE_TxConfigureEvent, PAGE_TxConfigureExit},
+    {PAGE_TelemtestInit, PAGE_TelemtestEvent, nullptr},
+    {PAGE_RangeInit, nullptr, PAGE_RangeExit},
+    {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
+    {PAGE_InputtestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
+    {PAGE_ButtontestInit, PAGE_ChantestEvent, PAGE_ChantestExit},
+    {PAGE_ScannerInit, PAGE_ScannerEvent, PAGE_ScannerExit},
+    {PAGE_USBInit, PAGE_USBEvent, PAGE_USBExit},
+    {PAGE_RTCInit, PAGE_RTCEvent, nullptr},
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
-    {PAGE_PlaceholderInit, nullptr, nullptr},
+    {PAGE_SetTimerInit, nullptr, nullptr},
+    {PAGE_ModelMenuInit, nullptr, PAGE_ModelMenuExit},
+    {PAGE_ReverseInit, nullptr, nullptr},
+    {PAGE_DrExpInit, PAGE_DrExpCurvesEvent, nullptr},
+    {PAGE_SubtrimInit, nullptr, nullptr},
+    {PAGE_TravelAdjInit, nullptr, nullptr},
+    {PAGE_ThroCurvesInit, PAGE_CurvesEvent, nullptr},
+    {PAGE_PitCurvesInit, PAGE_CurvesEvent, nullptr},
+    {PAGE_ThroHoldInit, nullptr, nullptr},
+    {PAGE_GyroSenseInit, nullptr, nullptr},
+    {PAGE_SwashInit, nullptr, nullptr},
+    {PAGE_FailSafeInit, nullptr, nullptr},
+    {PAGE_SwitchAssignInit, nullptr, nullptr},
 };
 
 struct GroupEntry {
@@ -250,6 +263,7 @@ void PAGE_Init() {
     GUI_RemoveAllObjects();
     PAGE_ResetDialogs();
     TGLICO_Reset();
+    STDPAGES_Reset();
     state.enter = state.exit = {};
     BUTTON_RegisterCallback(&state.button_action,
                             KEY_LEFT | KEY_RIGHT | KEY_UP | KEY_ENTER | KEY_EXIT,
@@ -354,6 +368,13 @@ void PAGE_ShowHeader(const char *title) {
     // A long Exit goes back to the main page; on the main page itself it
     // would only clear the screen.
     if (state.cur_page != PAGE_MAIN) state.exit = {changepage_cb, as_data(0)};
+}
+
+void PAGE_ShowModelPageHeader(unsigned page) {
+    if (standard_mixer())
+        STDMIX_ShowHeader(page, -1);
+    else
+        PAGE_ShowHeader(PAGE_GetTitle(page));
 }
 
 void PAGE_ShowHeader_ExitOnly(const char *title, PageCommand callback) {

@@ -11,8 +11,8 @@
 #include "pages/dialogs.h"
 
 constexpr unsigned PAGE_MAIN = 0, PAGE_MIXER = 1, PAGE_MODELSETUP = 2, PAGE_TELEMCONFIG = 4,
-                   PAGE_TXCONFIG = 8, PAGE_TELEMMONITOR = 9, PAGE_RANGE = 10, PAGE_RTC = 16,
-                   PAGE_SPLASH = 17, PAGE_MODELMENU = 19;
+                   PAGE_TXCONFIG = 8, PAGE_TELEMMONITOR = 9, PAGE_RANGE = 10, PAGE_CHANMONITOR = 11,
+                   PAGE_RTC = 16, PAGE_SPLASH = 17, PAGE_MODELMENU = 19;
 // Menus: the main page's own, the model menu, the transmitter menu, and the
 // model menu of the standard mixer (entered only, never cycled through).
 constexpr int8_t SECTION_MAIN = 0, SECTION_MODEL = 1, SECTION_TX = 2,
@@ -50,6 +50,9 @@ void PAGE_Exit();
 void PAGE_RemoveAllObjects();
 // Exit icon (back to the main page), the title, previous and next icons.
 void PAGE_ShowHeader(const char *title);
+// The header of a model menu page: with the standard mixer an exit-only
+// one back to its model menu, else the standard one.
+void PAGE_ShowModelPageHeader(unsigned page);
 // For sub-screens: the exit icon and Exit call back with data 0, a long
 // Enter with data 1.
 void PAGE_ShowHeader_ExitOnly(const char *title, PageCommand callback);

@@ -59,6 +59,13 @@ intptr_t ESKY150_Cmds(enum ProtoCmds cmd);
 intptr_t DM002_Cmds(enum ProtoCmds cmd);
 intptr_t V761_Cmds(enum ProtoCmds cmd);
 intptr_t BUGS3_Cmds(enum ProtoCmds cmd);
+intptr_t FRSKYX_Cmds(enum ProtoCmds cmd);
+intptr_t FRSKY2WAY_Cmds(enum ProtoCmds cmd);
+intptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd);
+intptr_t SKYARTEC_Cmds(enum ProtoCmds cmd);
+intptr_t SFHSS_Cmds(enum ProtoCmds cmd);
+intptr_t Corona_Cmds(enum ProtoCmds cmd);
+intptr_t Hitec_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -86,13 +93,13 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"Hubsan4", MOD_A7105, AETRG, HUBSAN_Cmds, hubsan4_opts},
     {"Joysway", MOD_A7105, AETRG, JOYSWAY_Cmds, joysway_opts},
     {"Bugs3", MOD_A7105, AETRG, BUGS3_Cmds, bugs3_opts},
-    {"Frsky", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky2way_opts},
-    {"Frsky-V8", MOD_CC2500, AETRG, UNBUILT_Cmds, frsky1way_opts},
-    {"FrskyX", MOD_CC2500, AETRG, UNBUILT_Cmds, frskyx_opts},
-    {"Skyartec", MOD_CC2500, AETRG, UNBUILT_Cmds, nullptr},
-    {"S-FHSS", MOD_CC2500, AETRG, UNBUILT_Cmds, SFHSS_opts},
-    {"Corona", MOD_CC2500, AETRG, UNBUILT_Cmds, corona_opts},
-    {"Hitec", MOD_CC2500, AETRG, UNBUILT_Cmds, hitec_opts},
+    {"Frsky", MOD_CC2500, AETRG, FRSKY2WAY_Cmds, frsky2way_opts},
+    {"Frsky-V8", MOD_CC2500, AETRG, FRSKY1WAY_Cmds, frsky1way_opts},
+    {"FrskyX", MOD_CC2500, AETRG, FRSKYX_Cmds, frskyx_opts},
+    {"Skyartec", MOD_CC2500, AETRG, SKYARTEC_Cmds, nullptr},
+    {"S-FHSS", MOD_CC2500, AETRG, SFHSS_Cmds, SFHSS_opts},
+    {"Corona", MOD_CC2500, AETRG, Corona_Cmds, corona_opts},
+    {"Hitec", MOD_CC2500, AETRG, Hitec_Cmds, hitec_opts},
     {"E010", MOD_CC2500, AETRG, UNBUILT_Cmds, e010_opts},
     {"V202", MOD_NRF24L01, AETRG, V202_Cmds, v202_opts},
     {"SLT", MOD_NRF24L01, AETRG, UNBUILT_Cmds, slt_opts},

@@ -16,38 +16,8 @@ struct Channels {
 };
 
 constexpr Channels channel_counts[] = {
-    {1, 12, 8}, {14, 8, 8}, {15, 8, 8},   {16, 16, 8}, {17, 7, 7}, {18, 8, 8},   {19, 8, 8},
-    {20, 8, 8}, {21, 8, 8}, {23, 13, 13}, {24, 7, 6},  {33, 6, 6}, {43, 10, 10},
+    {1, 12, 8}, {21, 8, 8}, {23, 13, 13}, {24, 7, 6}, {33, 6, 6}, {43, 10, 10},
 };
-
-// What the protocols that talk back answer before their own files exist:
-// the layout they fill, and the option that turns telemetry on (-1: always
-// on). The model file names a main-page box by its layout's value names,
-// so the answers must be right long before any packet is received.
-struct TelemetryAnswer {
-    uint8_t protocol, type;
-    int8_t option;
-    int16_t on_value;
-    bool on_when_equal;
-};
-constexpr TelemetryAnswer telemetry_answers[] = {
-    {14, TELEM_FRSKY, 0, 0, true},
-    {16, TELEM_FRSKY, -1, 0, true},
-    {20, TELEM_FRSKY, -1, 0, true},
-};
-
-const TelemetryAnswer *telemetry_of(unsigned protocol) {
-    for (const TelemetryAnswer &t : telemetry_answers)
-        if (t.protocol == protocol) return &t;
-    return nullptr;
-}
-
-intptr_t telemetry_state(const TelemetryAnswer *t) {
-    if (!t) return PROTO_TELEM_UNSUPPORTED;
-    if (t->option < 0) return PROTO_TELEM_ON;
-    bool equal = Model.proto_opts[t->option] == t->on_value;
-    return equal == t->on_when_equal ? PROTO_TELEM_ON : PROTO_TELEM_OFF;
-}
 
 const Channels *counts_of(unsigned protocol) {
     for (const Channels &c : channel_counts)
@@ -77,11 +47,8 @@ intptr_t UNBUILT_Cmds(enum ProtoCmds cmd) {
     case PCMD_DEFAULT_CHANNELS: return counts ? counts->def : PROTOCOL_MAX_CHANNELS;
     case PCMD_CURRENT_ID: return Model.fixed_id;
     case PCMD_GET_OPTIONS: return reinterpret_cast<intptr_t>(PROTOCOL_TABLE[protocol].options);
-    case PCMD_TELEM_STATE: return telemetry_state(telemetry_of(protocol));
-    case PCMD_TELEM_TYPE: {
-        const TelemetryAnswer *t = telemetry_of(protocol);
-        return t ? t->type : 0;
-    }
+    // None of the protocols still waiting for their files talks back.
+    case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
     default: return 0;
     }
 }

@@ -15,9 +15,6 @@
 namespace {
 
 constexpr unsigned MAX_PACKET = 16, SERIAL_LEN = 12, MAX_CHANNELS = 9, MIN_CHANNELS = 4;
-// The hash seed the id is drawn from, shared by the protocols that hash
-// their ids.
-constexpr uint32_t COMMON_SEED = 0x4C56A3E5;
 constexpr uint8_t BIND_PACKET[MAX_PACKET] = {0x1C, 0xA7, 0x60, 0x04, 0x04, 0xBF, 0x13, 0x15,
                                              0xC5, 0x40, 0x8A, 0x37, 0xE0, 0xE8, 0x03, 0xA3};
 constexpr uint8_t BIND_CHANNEL = 9;
@@ -58,7 +55,7 @@ void chip_init() {
 }
 
 void identity() {
-    uint32_t state = COMMON_SEED;
+    uint32_t state = PROTOCOL_ID_SEED;
     uint8_t serial[SERIAL_LEN];
     MCU_SerialNumber(serial, SERIAL_LEN);
     for (uint8_t b : serial) rand32_r(&state, b);

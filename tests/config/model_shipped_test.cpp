@@ -144,7 +144,8 @@ TEST_F(ShippedModels, TheFirstModelIsTheOneTheTransmitterStartsOn) {
 
 // A template is the mixer part of a model: over a model without one, it
 // writes back as its own text, after its top-level lines (of which a
-// template sets only the mixer mode).
+// template sets only the mixer mode and the model type, written when it is
+// not a helicopter's).
 TEST_F(ShippedModels, EveryTemplateReadsCleanlyAndWritesBackTheSameText) {
     std::vector<fs::path> templates = shipped("template");
     ASSERT_GE(templates.size(), 2u);
@@ -157,6 +158,9 @@ TEST_F(ShippedModels, EveryTemplateReadsCleanlyAndWritesBackTheSameText) {
         std::string top = empty.substr(0, body_at);
         if (text.find("\nmixermode=Standard\n") < text.find('['))
             top.replace(top.find("mixermode=Advanced"), 18, "mixermode=Standard");
+        for (const char *type : {"type=plane\n", "type=multi\n"})
+            if (text.find(std::string("\n") + type) < text.find('['))
+                top.insert(top.find('\n', top.find("mixermode=")) + 1, type);
         fs::remove(config_ / "models" / "model9.ini");
         CONFIG_ReadModel(9);
         ASSERT_TRUE(CONFIG_ReadTemplate(path.filename().c_str()));

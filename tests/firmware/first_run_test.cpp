@@ -145,6 +145,13 @@ const FirstRun cases[] = {
          EXPECT_EQ(r.exit_code, 2);
          EXPECT_EQ(r.err, "script line 1: wait takes one time in ms: wait MS: wait 100 200\n");
      }},
+    {"trainer_without_pulses", shipped, "trainer\n", "",
+     [](const TempDir &, const RunResult &r) {
+         EXPECT_EQ(r.exit_code, 2);
+         EXPECT_EQ(r.err,
+                   "script line 1: trainer takes 1 to 8 pulse widths in microseconds, or off: "
+                   "trainer US...: trainer\n");
+     }},
     {"unknown_key_lists_the_keys", shipped, "wait 10\nhold Enterr 100\n", "",
      [](const TempDir &, const RunResult &r) {
          EXPECT_EQ(r.exit_code, 2);

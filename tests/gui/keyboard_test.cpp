@@ -169,6 +169,7 @@ TEST_F(Keyboard, ExitCancelsEvenAfterTyping) {
 
 TEST_F(Keyboard, DoneByTouchOrByEnter) {
     open(KEYBOARD_ALPHA, "", 10);
+    result = 0; // an owner that left it 0 still hears OK
     tap(DONE);
     EXPECT_EQ(done.calls, 1);
     EXPECT_EQ(done.result_seen, 1);

@@ -132,6 +132,29 @@ TEST_F(StandardMixer, ThePatternIsRecognisedAndEachMissingPartRefused) {
     }
 }
 
+// A helicopter on the advanced mixer (its pattern in EATRG order, on DAVE)
+// is judged on the roles of its own protocol, whether none were set since
+// start-up or they are another model's (a throttle-first protocol's), and
+// its switches are read back so that switching it keeps them.
+TEST_F(StandardMixer, AnAdvancedModelIsJudgedOnTheRolesOfItsProtocol) {
+    struct Case {
+        const char *what;
+        const char *roles_from;
+    } cases[] = {{"no roles since start-up", nullptr}, {"the roles of a DSM2 model", "DSM2"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        load_pattern(c.roles_from ? c.roles_from : "DAVE");
+        STDMIXER_Preset();
+        if (!c.roles_from) STDMIXER_Reset();
+        Model.protocol = protocol_named("DAVE");
+        Model.mixermode = MIXERMODE_ADVANCED;
+        EXPECT_EQ(STDMIXER_ValidateTraditionModel(), 1);
+        EXPECT_EQ(mapped_std_channels.throttle, 2);
+        EXPECT_EQ(mapped_std_channels.switches[SWITCHFUNC_DREXP_RUD], INP_RUD_DR0 + 1);
+        EXPECT_EQ(mapped_std_channels.switches[SWITCHFUNC_GYROSENSE], INP_MIX0 + 1);
+    }
+}
+
 TEST_F(StandardMixer, SwitchRolesAreReadBackFromTheMixers) {
     load_pattern("DAVE");
     STDMIXER_Preset();

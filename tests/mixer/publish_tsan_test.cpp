@@ -36,8 +36,7 @@ TEST(MixerPublish, EveryCycleSeesOneWholeList) {
     CLOCK_Init();
     CLOCK_SetMsecCallback(MEDIUM_PRIORITY, MEDIUM_PRIORITY_MSEC);
     int torn = 0, changes = 0;
-    const uint64_t first_tick = HOSTTICK_Count(); // the count runs on from earlier tests
-    while (HOSTTICK_Count() - first_tick < 100) {
+    while (HOSTTICK_Count() < 100) { // ticks since CLOCK_Init started the tick thread
         if (changes % 2) {
             ASSERT_EQ(MIXER_SetMixers(changes % 4 == 1 ? &down : &up, 1), 1);
         } else {

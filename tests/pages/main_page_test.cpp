@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "page_fixture.h"
 #include "config/layout.h"
+#include "page_fixture.h"
 #include "pages/page_objects.h"
 #include "services/telemetry.h"
 

@@ -3,6 +3,7 @@
 // with saving; the saved files must hold what was set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -24,7 +25,7 @@ std::string tap(int x, int y) {
 }
 // The rows' controls: the value field (a press), the arrows (a step).
 constexpr int FIELD_X = 280, RIGHT_ARROW_X = 336;
-constexpr int ROW_FILE = 68, ROW_NAME = 108, ROW_PROTOCOL = 172;
+constexpr int ROW_FILE = 68, ROW_MIXER = 88, ROW_NAME = 108, ROW_PPM = 152, ROW_PROTOCOL = 172;
 // The list screen.
 constexpr int LIST_X = 180, LIST_ROW0_Y = 48, LIST_ROW_H = 17, ACTION_X = 420, ACTION_Y = 16;
 std::string list_entry(int i) {
@@ -146,6 +147,106 @@ TEST_F(ModelPage, ATemplateReplacesTheMixers) {
     std::string saved = file("models/model1.ini");
     EXPECT_NE(saved.find("[virtchan3]\nname=Pitch"), std::string::npos);
     EXPECT_EQ(key_of(saved, "", "name"), "Trainer");
+    // The template is in the automatic order and the Trainer flies DSMX
+    // (throttle first): the throttle's fail-safe and safety are on Ch1, and
+    // the Trainer's own throttle fail-safe did not move to the elevator.
+    EXPECT_EQ(key_of(saved, "channel1", "failsafe"), "-100");
+    EXPECT_EQ(key_of(saved, "channel1", "safetysw"), "HOLD1");
+    EXPECT_EQ(key_of(saved, "channel3", "failsafe"), "");
+}
+
+// The shipped helicopter follows the standard pattern: right after start-up
+// it switches to the standard mixer, keeping each role's switch.
+TEST_F(ModelPage, TheShippedHelicopterSwitchesToTheStandardMixer) {
+    dir.write("filesystem/zuve12/tx.ini", "current_model=3\n");
+    run(tap(RIGHT_ARROW_X, ROW_MIXER));
+    std::string saved = file("models/model3.ini");
+    EXPECT_EQ(key_of(saved, "", "mixermode"), "Standard");
+    EXPECT_NE(saved.find("dest=Ch4\nswitch=RUD DR1"), std::string::npos);
+    EXPECT_NE(saved.find("dest=Ch5\nswitch=MIX1"), std::string::npos);
+    EXPECT_NE(saved.find("dest=Virt3\nswitch=!HOLD0"), std::string::npos);
+}
+
+// Every string the run drew after the script, by `print texts`.
+std::vector<std::string> drawn_texts(const std::string &out) {
+    std::vector<std::string> texts;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t open = line.find('"');
+        if (line.rfind("text ", 0) == 0 && open != std::string::npos)
+            texts.push_back(line.substr(open + 1, line.size() - open - 2));
+    }
+    return texts;
+}
+
+bool valid_utf8(const std::string &s) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = (unsigned char)s[i];
+        size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; k++)
+            if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A name too wide for its field is cut by whole characters, on the name
+// button and in the model list alike, and never runs out of the list.
+TEST_F(ModelPage, ALongNameIsCutToItsFieldByWholeCharacters) {
+    struct Case {
+        const char *name, *drawn_in_list, *drawn_on_button;
+    } cases[] = {
+        {"WWWWWWWWWWWWWWWWWWWWWWW", "1: WWWWWWWWWWWW..", "WWWWWWW.."},
+        {"\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416",
+         "1: \u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416\u0416",
+         "\u0416\u0416\u0416\u0416\u0416\u0416.."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string model = shipped("models/model1.ini");
+        model.replace(0, model.find('\n'), std::string("name=") + c.name);
+        dir.write("filesystem/zuve12/models/model1.ini", model);
+        RunResult r = run("print texts\n" + file_op(0) + "print texts\n");
+        std::vector<std::string> texts = drawn_texts(r.out);
+        for (const std::string &t : texts) EXPECT_TRUE(valid_utf8(t)) << t;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.drawn_on_button), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.drawn_in_list), texts.end());
+    }
+}
+
+// Choosing Extend reads the trainer's channels at once, without a visit to
+// the PPM input set-up first.
+TEST_F(ModelPage, ExtendReadsTheTrainerAtOnce) {
+    dir.write("filesystem/zuve12/models/model1.ini",
+              "name=T\n[radio]\nprotocol=None\nnum_channels=4\n"
+              "[channel1]\ntemplate=simple\n[mixer]\nsrc=PPM1\ndest=Ch1\n");
+    RunResult r = run(tap(RIGHT_ARROW_X, ROW_PPM) + tap(RIGHT_ARROW_X, ROW_PPM) +
+                      tap(RIGHT_ARROW_X, ROW_PPM) + "trainer 1700\nwait 50\nprint channels\n");
+    std::istringstream out(r.out.substr(r.out.rfind("channels:") + 9));
+    int ch1 = 0;
+    out >> ch1;
+    EXPECT_EQ(ch1, 5000); // 200 us over the centre of 1500, 400 us to full travel
+    EXPECT_EQ(key_of(file("models/model1.ini"), "ppm-in", "mode"), "extend");
+}
+
+// The standard helicopter template makes the airplane a helicopter on the
+// standard mixer (the mixer selector offers Standard to helicopters only).
+TEST_F(ModelPage, TheStandardHelicopterTemplateGivesAStandardHelicopter) {
+    run(file_op(2) + list_entry(1) + tap(ACTION_X, ACTION_Y)); // heli_std.ini
+    std::string saved = file("models/model1.ini");
+    EXPECT_EQ(key_of(saved, "", "mixermode"), "Standard");
+    EXPECT_EQ(key_of(saved, "", "type"), ""); // a helicopter's type is not written
+}
+
+// The header follows the mixer GUI: back on the advanced mixer the header's
+// next-page arrow is there again and leads to the next page of the menu.
+TEST_F(ModelPage, TheHeaderFollowsTheMixerGui) {
+    RunResult r = run(file_op(2) + list_entry(1) + tap(ACTION_X, ACTION_Y) + // heli_std.ini
+                      tap(224, ROW_MIXER) + "print channels\n" + tap(462, 16) + "print texts\n");
+    std::vector<std::string> after = drawn_texts(r.out.substr(r.out.rfind("channels:")));
+    EXPECT_NE(std::find(after.begin(), after.end(), "Timers"), after.end());
 }
 
 // The trainer port through the driver: (mode, switch, pulses) -> channels.

@@ -198,7 +198,9 @@ TEST_F(Pages, ExitOnlyHeaderCallsBackForExitAndLongEnter) {
 }
 
 TEST_F(Pages, HeaderLabelAndRemoval) {
-    open_in(SECTION_MODEL, 3); // a page that shows only its header
+    open_in(SECTION_MODEL, 3);
+    PAGE_RemoveAllObjects(); // the header alone
+    PAGE_ShowHeader(PAGE_GetTitle(3));
     PAGE_ShowHeader_SetLabel([](GuiObject *, const void *) { return "Other"; }, nullptr);
     EXPECT_TRUE(gui_objs.title.strCallback != nullptr);
     PAGE_RemoveHeader();

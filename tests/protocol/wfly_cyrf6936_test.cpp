@@ -89,7 +89,7 @@ TEST_F(Wfly, TheAddressIsHashedFromTheSerialNumberAndFixedId) {
     struct Case {
         uint32_t fixed_id;
         uint8_t a2, a3, bind_channel; // the bind channel: (address byte 1 AND 3) x 3 + 12
-    } cases[] = {{0, 0x02, 0x37, 18}, {0x12345678, 0x6E, 0x71, 12}};
+    } cases[] = {{0, 0x0E, 0xB3, 15}, {0x12345678, 0x2D, 0x75, 18}};
     for (const Case &c : cases) {
         Model.fixed_id = c.fixed_id;
         bus.clear();

@@ -67,6 +67,12 @@ std::string AIR_Frame(uint64_t us, std::span<const int32_t> values) {
     return result_line("frame", us, rest);
 }
 
+std::string AIR_ChannelFrame(uint64_t us, std::span<const int32_t> values, unsigned count,
+                             const DecodeOptions &options) {
+    size_t shown = options.channels ? options.channels : count;
+    return AIR_Frame(us, values.first(shown < values.size() ? shown : values.size()));
+}
+
 std::string AIR_Bind(uint64_t us, std::string_view fields) {
     return result_line("bind", us, fields);
 }

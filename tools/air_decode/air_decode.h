@@ -46,6 +46,10 @@ std::vector<std::string_view> AIR_DecoderNames();
 
 // `frame US V1 … Vn`: channel values on the channel scale (10000 = 100 %).
 std::string AIR_Frame(uint64_t us, std::span<const int32_t> values);
+// The frame of the first channels: as many as the options ask for, else
+// count, never more than values holds.
+std::string AIR_ChannelFrame(uint64_t us, std::span<const int32_t> values, unsigned count,
+                             const DecodeOptions &options);
 // `bind US FIELDS`, FIELDS being `NAME=VALUE` words separated by spaces.
 std::string AIR_Bind(uint64_t us, std::string_view fields);
 // `skip US REASON`

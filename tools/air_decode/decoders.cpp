@@ -15,6 +15,13 @@ extern const AirDecoder AFHDS2A_DECODER;
 extern const AirDecoder HUBSAN_DECODER;
 extern const AirDecoder JOYSWAY_DECODER;
 extern const AirDecoder BUGS3_DECODER;
+extern const AirDecoder FRSKYX_DECODER;
+extern const AirDecoder FRSKY_DECODER;
+extern const AirDecoder FRSKY_V8_DECODER;
+extern const AirDecoder SKYARTEC_DECODER;
+extern const AirDecoder SFHSS_DECODER;
+extern const AirDecoder CORONA_DECODER;
+extern const AirDecoder HITEC_DECODER;
 extern const AirDecoder SYMAX_DECODER;
 
 namespace {
@@ -35,6 +42,13 @@ const AirDecoder *const decoders[] = {
     &HUBSAN_DECODER,
     &JOYSWAY_DECODER,
     &BUGS3_DECODER,
+    &FRSKY_DECODER,
+    &FRSKY_V8_DECODER,
+    &FRSKYX_DECODER,
+    &SKYARTEC_DECODER,
+    &SFHSS_DECODER,
+    &CORONA_DECODER,
+    &HITEC_DECODER,
     &SYMAX_DECODER,
 };
 // clang-format on

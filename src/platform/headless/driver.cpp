@@ -244,6 +244,7 @@ const char *usage_of(const std::string &op) {
         {"radio", "radio takes one word: radio model"},
         {"receive", "receive takes a chip and hex bytes: receive CHIP BYTES"},
         {"telemetry", "telemetry takes a value name and a value: telemetry NAME VALUE"},
+        {"trainer", "trainer takes 1 to 8 pulse widths in microseconds, or off: trainer US..."},
         {"power", "power takes nothing"},
         {"close", "close takes save or exit"},
     };
