@@ -7,7 +7,6 @@
 #include "protocol/chips/cc2500.h"
 #include "protocol/chips/cyrf6936.h"
 #include "protocol/chips/nrf24l01.h"
-#include "services/telemetry.h"
 
 namespace {
 
