@@ -22,15 +22,6 @@ protected:
     }
 };
 
-std::vector<std::string> lines_starting(const std::string &out, const std::string &prefix) {
-    std::vector<std::string> found;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) found.push_back(line);
-    return found;
-}
-
 long long time_of(const std::string &air_line) {
     std::istringstream in(air_line);
     std::string word;
@@ -53,7 +44,7 @@ TEST_F(DsmHeadless, EachFrameSendsItsPacketTwiceOnTheSlotDelays) {
         model(c.radio);
         RunResult r = run("radio model\nwait 600\nprint air\n", "--radio-rate real");
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        std::vector<std::string> air = lines_starting(r.out, "air ");
+        std::vector<std::string> air = TEST_LinesStarting(r.out, "air ");
         ASSERT_GE(air.size(), 20u) << c.radio;
         for (size_t i = 1; i < air.size(); i++)
             EXPECT_EQ(time_of(air[i]) - time_of(air[i - 1]), i % 2 ? c.first_gap : c.second_gap)

@@ -22,15 +22,6 @@ protected:
     }
 };
 
-std::vector<std::string> lines_starting(const std::string &out, const std::string &prefix) {
-    std::vector<std::string> found;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) found.push_back(line);
-    return found;
-}
-
 // The words of an air line: air, US, chip, channel and the bytes.
 std::vector<std::string> words(const std::string &line) {
     std::istringstream in(line);
@@ -44,8 +35,8 @@ TEST_F(RadioHeadless, PrintAirListsEachPacketOnceAndTheLogKeepsThemAll) {
     model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
     RunResult r = run("wait 5000\nprint air\nprint air\nwait 5000\nprint air\n", "--air air.log");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> air = lines_starting(r.out, "air ");
-    std::vector<std::string> log = lines_starting(TEST_ReadFile(dir.file("air.log")), "air ");
+    std::vector<std::string> air = TEST_LinesStarting(r.out, "air ");
+    std::vector<std::string> log = TEST_LinesStarting(TEST_ReadFile(dir.file("air.log")), "air ");
     ASSERT_GE(air.size(), 3u);
     EXPECT_EQ(air, log);
     std::vector<std::string> first = words(air[0]);
@@ -60,7 +51,7 @@ TEST_F(RadioHeadless, RealRateSendsAPacketEvery2400Microseconds) {
     model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
     RunResult r = run("wait 400\nprint air\n", "--radio-rate real");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> air = lines_starting(r.out, "air ");
+    std::vector<std::string> air = TEST_LinesStarting(r.out, "air ");
     ASSERT_GE(air.size(), 100u);
     for (size_t i = 1; i < air.size(); i++)
         EXPECT_EQ(std::stoll(words(air[i])[1]) - std::stoll(words(air[i - 1])[1]), 2400) << i;
@@ -72,8 +63,8 @@ TEST_F(RadioHeadless, PrintAirKeepsTheLatestPackets) {
     model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
     RunResult r = run("wait 12000\nprint air\n", "--radio-rate real --air air.log");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> air = lines_starting(r.out, "air ");
-    std::vector<std::string> log = lines_starting(TEST_ReadFile(dir.file("air.log")), "air ");
+    std::vector<std::string> air = TEST_LinesStarting(r.out, "air ");
+    std::vector<std::string> log = TEST_LinesStarting(TEST_ReadFile(dir.file("air.log")), "air ");
     ASSERT_EQ(air.size(), 4096u);
     ASSERT_GT(log.size(), air.size());
     EXPECT_EQ(air, std::vector<std::string>(log.end() - 4096, log.end()));
@@ -87,7 +78,7 @@ TEST_F(RadioHeadless, ChipModelsDeliverReceivedPackets) {
                       "wait 300\nprint air\n",
                       "--radio-rate real");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_FALSE(lines_starting(r.out, "air ").empty());
+    EXPECT_FALSE(TEST_LinesStarting(r.out, "air ").empty());
 }
 
 TEST_F(RadioHeadless, MalformedRadioLinesEndTheRun) {
@@ -109,20 +100,20 @@ TEST_F(RadioHeadless, PpmAndUsbOutputsArePrinted) {
     model("protocol=PPM\nnum_channels=4\n");
     RunResult r = run("wait 2000\nprint ppm\nprint usb\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> ppm = lines_starting(r.out, "ppm:");
+    std::vector<std::string> ppm = TEST_LinesStarting(r.out, "ppm:");
     ASSERT_EQ(ppm.size(), 1u);
     EXPECT_EQ(words(ppm[0]).size(), 5u);
-    EXPECT_EQ(lines_starting(r.out, "usb:"), std::vector<std::string>{"usb:"});
+    EXPECT_EQ(TEST_LinesStarting(r.out, "usb:"), std::vector<std::string>{"usb:"});
 
     model("protocol=USBHID\nnum_channels=2\n");
     r = run("wait 2000\nprint usb\nprint ppm\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> usb = lines_starting(r.out, "usb:");
+    std::vector<std::string> usb = TEST_LinesStarting(r.out, "usb:");
     ASSERT_EQ(usb.size(), 1u);
     std::vector<std::string> bytes = words(usb[0]);
     ASSERT_EQ(bytes.size(), 10u);
     for (size_t i = 3; i < 9; i++) EXPECT_EQ(bytes[i], "00") << i; // channels 3...8
-    EXPECT_EQ(lines_starting(r.out, "ppm:"), std::vector<std::string>{"ppm:"});
+    EXPECT_EQ(TEST_LinesStarting(r.out, "ppm:"), std::vector<std::string>{"ppm:"});
 }
 
 TEST_F(RadioHeadless, AnAirLogThatCannotBeWrittenIsReported) {

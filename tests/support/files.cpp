@@ -105,3 +105,12 @@ bool TEST_EnterShippedConfig() {
     TEST_ForgetHeldFiles();
     return true;
 }
+
+std::vector<std::string> TEST_LinesStarting(const std::string &text, const std::string &prefix) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}

@@ -61,6 +61,8 @@ RunResult TEST_RunHeadless(const std::string &dir, const std::string &script,
 // The same with another build of the emulator (the golden suite's).
 RunResult TEST_RunBinaryHeadless(const std::string &binary, const std::string &dir,
                                  const std::string &script, const std::string &extra_options = "");
+// The lines of a text that start with prefix, in order.
+std::vector<std::string> TEST_LinesStarting(const std::string &text, const std::string &prefix);
 // A copy of the shipped configuration directory below dir.
 void TEST_CopyShippedConfig(const std::string &dir);
 // For benchmarks: the virtual-time target, once, and the shipped
