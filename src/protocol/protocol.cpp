@@ -33,6 +33,7 @@ intptr_t ASSAN_Cmds(enum ProtoCmds cmd);
 intptr_t H377_Cmds(enum ProtoCmds cmd);
 intptr_t HiSky_Cmds(enum ProtoCmds cmd);
 intptr_t SLT_Cmds(enum ProtoCmds cmd);
+intptr_t FQ777_Cmds(enum ProtoCmds cmd);
 intptr_t BlueFly_Cmds(enum ProtoCmds cmd);
 intptr_t INAV_Cmds(enum ProtoCmds cmd);
 intptr_t LOLI_Cmds(enum ProtoCmds cmd);
@@ -125,7 +126,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"MJXq", MOD_NRF24L01, AETRG, MJXQ_Cmds, mjxq_opts},
     {"MT99XX", MOD_NRF24L01, AETRG, MT99XX_Cmds, mt99xx_opts},
     {"ASSAN", MOD_NRF24L01, AETRG, ASSAN_Cmds, nullptr},
-    {"FQ777", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fq777_opts},
+    {"FQ777", MOD_NRF24L01, AETRG, FQ777_Cmds, fq777_opts},
     {"iNAV", MOD_NRF24L01, AETRG, INAV_Cmds, inav_opts},
     {"Q303", MOD_NRF24L01, AETRG, Q303_Cmds, q303_opts},
     {"GW008", MOD_NRF24L01, AETRG, GW008_Cmds, nullptr},

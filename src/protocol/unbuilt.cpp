@@ -17,7 +17,6 @@ struct Channels {
 constexpr Channels channel_counts[] = {
     {1, 12, 8},
     {21, 8, 8},
-    {43, 10, 10},
 };
 
 const Channels *counts_of(unsigned protocol) {

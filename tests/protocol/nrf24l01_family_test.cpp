@@ -331,7 +331,7 @@ TEST_F(NrfFamily, PacketPeriods) {
     struct Case {
         const char *name;
         unsigned protocol, period_us;
-    } cases[] = {{"HiSky", 24, 100}, {"BlueFly", 33, 700}, {"SLT", 23, 20000}};
+    } cases[] = {{"HiSky", 24, 100}, {"BlueFly", 33, 700}, {"SLT", 23, 20000}, {"FQ777", 43, 2000}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         bus.clear();
