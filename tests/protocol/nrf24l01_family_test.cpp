@@ -64,7 +64,7 @@ std::vector<uint8_t> slt_hops(uint32_t fixed_id, unsigned limit) {
     for (unsigned i = 0; i < 15; i++) {
         uint8_t b = byte(s, 3 - i / 4);
         unsigned c = 0;
-        for (unsigned t = 0; t < 6; t++) c |= ((b >> ((2 * (i % 4) + t) % 8)) & 1u) << t;
+        for (unsigned t = 0; t < 6; t++) c |= (((unsigned)b >> ((2 * (i % 4) + t) % 8)) & 1u) << t;
         c += i < 8 ? 3 : 16;
         while (c >= limit || std::find(hops.begin(), hops.end(), c) != hops.end())
             c = (c + 7) % limit;
