@@ -11,6 +11,7 @@
 #include "protocol/chips/nrf24l01.h"
 #include "protocol/chips/xn297.h"
 #include "protocol/protocol.h"
+#include "protocol/txid.h"
 
 uint32_t NRFFAM_Identity(uint32_t seed) {
     uint32_t s = seed;
@@ -31,6 +32,14 @@ uint32_t NRFFAM_FourAndNext(uint8_t address[5]) {
     for (unsigned k = 0; k < 4; k++) address[k] = (uint8_t)(s >> (8 * k));
     rand32_r(&s, 0);
     address[4] = (uint8_t)s;
+    return s;
+}
+
+uint32_t NRFFAM_SecondSeedAddress(uint8_t address[5]) {
+    uint32_t s = NRFFAM_Identity(TXID_SECOND_SEED);
+    rand32_r(&s, 0);
+    uint32_t state = s;
+    for (uint8_t k = 0; k < 5; k++) address[k] = NRFFAM_TakeByte(&state, k);
     return s;
 }
 
@@ -75,12 +84,14 @@ NrfIdentity identity;
 uint8_t packet[NRFFAM_MAX_PACKET];
 uint8_t bind_left;
 uint8_t hop;
+uint8_t step; // within the member's steps
 TxPower power;
 bool waiting;   // binding until the receiver answers
 bool listening; // the receiver is open for the answer
 
 uint8_t payload_len() {
-    return std::clamp<uint8_t>(member->payload_len, 3, NRFFAM_MAX_PACKET);
+    uint8_t len = member->payload_of ? member->payload_of() : member->payload_len;
+    return std::clamp<uint8_t>(len, 3, NRFFAM_MAX_PACKET);
 }
 
 void seal() {
@@ -209,7 +220,8 @@ void set_address() {
     configure(CONFIG_TX_CRC);
 }
 
-uint16_t family_cb() {
+// One packet: a look at the receiver's answer, a bind or a data packet.
+uint16_t packet_step() {
     if (waiting && wait_for_receiver()) return period();
     if (bind_left) {
         build_bind();
@@ -221,6 +233,14 @@ uint16_t family_cb() {
     send(identity.hops[hop]);
     hop = (uint8_t)((hop + 1) % identity.hop_count);
     return period();
+}
+
+uint16_t family_cb() {
+    if (member->steps.empty()) return packet_step();
+    uint8_t now = step;
+    step = (uint8_t)((step + 1) % member->steps.size());
+    if (now == 0) packet_step();
+    return member->steps[now];
 }
 
 void chip_setup() {
@@ -244,7 +264,7 @@ void start(const NrfMember &m, bool bind) {
     m.identity(&identity);
     if (identity.hop_count == 0 || identity.hop_count > NRFFAM_MAX_HOPS) identity.hop_count = 1;
     chip_setup();
-    hop = 0;
+    hop = 0, step = 0;
     bind_left = bind ? m.bind_packets : 0;
     waiting = bind && m.reply && !m.bind_packets;
     listening = false;

@@ -3,6 +3,7 @@
 // id, the channel reading, the auxiliary switches and the output power that
 // follows the model.
 #include <cstdint>
+#include <span>
 
 #include "mixer/model.h"
 #include "protocol/protocol.h"
@@ -15,6 +16,10 @@ uint8_t NRFFAM_TakeByte(uint32_t *state, uint8_t k);
 // Address bytes 0-3 = the identity state's bytes, least significant first,
 // byte 4 = the low byte of the state one step on; that next state.
 uint32_t NRFFAM_FourAndNext(uint8_t address[5]);
+// The identity from the second seed: fed with the fixed id when it is set,
+// then stepped five times with 0 (S); address byte k = the state's low byte
+// before a step with input k. Returns S.
+uint32_t NRFFAM_SecondSeedAddress(uint8_t address[5]);
 // The CRC-32 of the fixed id's four bytes (least significant first), or
 // without a fixed id the sum of those of the model and transmitter records.
 uint32_t NRFFAM_IdCrc();
@@ -71,7 +76,11 @@ struct NrfMember {
     // Payload bytes through the member's scrambling (both directions); null:
     // none.
     void (*scramble)(uint8_t *data, uint8_t len);
-    bool unwhitened = false; // XN297 without its data whitening
+    bool unwhitened = false;           // XN297 without its data whitening
+    uint8_t (*payload_of)() = nullptr; // null: `payload_len`
+    // A packet period made of several callbacks: their delays in turn, the
+    // packet going out on the first; empty: one packet per `period`.
+    std::span<const uint16_t> steps = {};
 };
 
 intptr_t NRFFAM_Cmds(const NrfMember &member, enum ProtoCmds cmd);

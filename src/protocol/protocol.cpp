@@ -31,6 +31,10 @@ intptr_t SYMAX_Cmds(enum ProtoCmds cmd);
 intptr_t KN_Cmds(enum ProtoCmds cmd);
 intptr_t ASSAN_Cmds(enum ProtoCmds cmd);
 intptr_t H377_Cmds(enum ProtoCmds cmd);
+intptr_t HiSky_Cmds(enum ProtoCmds cmd);
+intptr_t SLT_Cmds(enum ProtoCmds cmd);
+intptr_t FQ777_Cmds(enum ProtoCmds cmd);
+intptr_t BlueFly_Cmds(enum ProtoCmds cmd);
 intptr_t INAV_Cmds(enum ProtoCmds cmd);
 intptr_t LOLI_Cmds(enum ProtoCmds cmd);
 intptr_t GW008_Cmds(enum ProtoCmds cmd);
@@ -102,8 +106,8 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"Hitec", MOD_CC2500, AETRG, Hitec_Cmds, hitec_opts},
     {"E010", MOD_CC2500, AETRG, UNBUILT_Cmds, e010_opts},
     {"V202", MOD_NRF24L01, AETRG, V202_Cmds, v202_opts},
-    {"SLT", MOD_NRF24L01, AETRG, UNBUILT_Cmds, slt_opts},
-    {"HiSky", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hisky_opts},
+    {"SLT", MOD_NRF24L01, AETRG, SLT_Cmds, slt_opts},
+    {"HiSky", MOD_NRF24L01, AETRG, HiSky_Cmds, hisky_opts},
     {"YD717", MOD_NRF24L01, AETRG, YD717_Cmds, yd717_opts},
     {"SymaX", MOD_NRF24L01, AETRG, SYMAX_Cmds, symax_opts},
     {"CFlie", MOD_NRF24L01, AETRG, CFLIE_Cmds, cflie_opts},
@@ -112,7 +116,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"KN", MOD_NRF24L01, TAERG, KN_Cmds, KN_PROTOCOL_OPTIONS},
     {"ESky150", MOD_NRF24L01, TAERG, ESKY150_Cmds, ESKY2_PROTOCOL_OPTIONS},
     {"ESky", MOD_NRF24L01, AETRG, ESKY_Cmds, nullptr},
-    {"BlueFly", MOD_NRF24L01, AETRG, UNBUILT_Cmds, nullptr},
+    {"BlueFly", MOD_NRF24L01, AETRG, BlueFly_Cmds, nullptr},
     {"CX10", MOD_NRF24L01, AETRG, CX10_Cmds, cx10_opts},
     {"CG023", MOD_NRF24L01, AETRG, CG023_Cmds, cg023_opts},
     {"HonTai", MOD_NRF24L01, AETRG, HONTAI_Cmds, hontai_opts},
@@ -122,7 +126,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"MJXq", MOD_NRF24L01, AETRG, MJXQ_Cmds, mjxq_opts},
     {"MT99XX", MOD_NRF24L01, AETRG, MT99XX_Cmds, mt99xx_opts},
     {"ASSAN", MOD_NRF24L01, AETRG, ASSAN_Cmds, nullptr},
-    {"FQ777", MOD_NRF24L01, AETRG, UNBUILT_Cmds, fq777_opts},
+    {"FQ777", MOD_NRF24L01, AETRG, FQ777_Cmds, fq777_opts},
     {"iNAV", MOD_NRF24L01, AETRG, INAV_Cmds, inav_opts},
     {"Q303", MOD_NRF24L01, AETRG, Q303_Cmds, q303_opts},
     {"GW008", MOD_NRF24L01, AETRG, GW008_Cmds, nullptr},

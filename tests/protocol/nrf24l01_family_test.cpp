@@ -2,23 +2,32 @@
 // the air first (bind packets on the first hop channel, their count and
 // length), then the data packets' hop channels as each member's identity
 // gives them, and the packet marks recovered through each radio layer.
+#include <algorithm>
 #include <functional>
+#include <set>
 
 #include "platform/crc.h"
 #include "protocol/chips/nrf24l01.h"
 #include "protocol/chips/xn297.h"
 #include "protocol/packet_fixture.h"
+#include "protocol/txid.h"
 
 namespace {
 
 constexpr uint32_t FIXED_ID = 0x00C0FFEE;
 
-// The identity state as the members start it (seed, fixed id, four steps).
-uint32_t state() {
-    uint32_t s = PROTOCOL_ID_SEED;
-    for (unsigned i = 0; i < 4; i++) rand32_r(&s, (uint8_t)(FIXED_ID >> (8 * i)));
-    for (unsigned i = 0; i < 4; i++) rand32_r(&s, 0);
+// The identity state: the seed fed with the fixed id (when set), then
+// `steps` steps with 0.
+uint32_t hash(uint32_t seed, uint32_t fixed_id, unsigned steps) {
+    uint32_t s = seed;
+    if (fixed_id)
+        for (unsigned i = 0; i < 4; i++) rand32_r(&s, (uint8_t)(fixed_id >> (8 * i)));
+    for (unsigned i = 0; i < steps; i++) rand32_r(&s, 0);
     return s;
+}
+// As most members start it.
+uint32_t state() {
+    return hash(PROTOCOL_ID_SEED, FIXED_ID, 4);
 }
 uint32_t next(uint32_t s) {
     rand32_r(&s, 0);
@@ -26,6 +35,42 @@ uint32_t next(uint32_t s) {
 }
 uint8_t byte(uint32_t v, unsigned k) {
     return (uint8_t)(v >> (8 * k));
+}
+
+// HiSky: from the second seed (five steps) the generator x * 1664525 +
+// 1013904223 gives (x >> 8) mod 73 + 2, taken when its parity is not the
+// start value's and its band of ten channels holds fewer than eight.
+std::vector<uint8_t> hisky_hops(uint32_t fixed_id) {
+    uint32_t s = hash(TXID_SECOND_SEED, fixed_id, 5), x = s;
+    std::vector<uint8_t> hops;
+    unsigned in_band[8] = {};
+    while (hops.size() < 20) {
+        x = x * 1664525u + 1013904223u;
+        unsigned c = (x >> 8) % 73 + 2;
+        if (c % 2 == s % 2 || in_band[(c - 2) / 10] == 8) continue;
+        in_band[(c - 2) / 10]++;
+        hops.push_back((uint8_t)c);
+    }
+    return hops;
+}
+
+// SLT: id bytes most significant first; channel i from the six bits of id
+// byte i / 4 that start at bit 2 * (i mod 4), wrapping round the byte, + 3
+// (first two bytes) or + 16; one taken or at the limit moves on by 7 mod the
+// limit.
+std::vector<uint8_t> slt_hops(uint32_t fixed_id, unsigned limit) {
+    uint32_t s = hash(PROTOCOL_ID_SEED, fixed_id, 4);
+    std::vector<uint8_t> hops;
+    for (unsigned i = 0; i < 15; i++) {
+        uint8_t b = byte(s, 3 - i / 4);
+        unsigned c = 0;
+        for (unsigned t = 0; t < 6; t++) c |= (((unsigned)b >> ((2 * (i % 4) + t) % 8)) & 1u) << t;
+        c += i < 8 ? 3 : 16;
+        while (c >= limit || std::find(hops.begin(), hops.end(), c) != hops.end())
+            c = (c + 7) % limit;
+        hops.push_back((uint8_t)c);
+    }
+    return hops;
 }
 
 enum Layer { PLAIN, XN297_5, XN297_4, XN297_UNWHITENED, HS6200 };
@@ -154,6 +199,13 @@ const Member members[] = {
          auto c = (uint8_t)((byte(state(), 1) & 3) | 0x4C);
          return std::vector<uint8_t>{c, (uint8_t)(c - 2), (uint8_t)(c - 4), (uint8_t)(c - 6)};
      }},
+    {"HiSky", 24, PLAIN, 10, 20, [] { return hisky_hops(FIXED_ID); }},
+    {"BlueFly", 33, PLAIN, 12, 20,
+     [] {
+         uint32_t s = hash(TXID_SECOND_SEED, FIXED_ID, 5);
+         return std::vector<uint8_t>{(uint8_t)((s >> 8) % 47 + 2)};
+     }},
+    {"SLT", 23, PLAIN, 7, 20, [] { return slt_hops(FIXED_ID, 80); }},
     {"V911S", 52, XN297_5, 16, 20,
      [] {
          unsigned r = byte(state(), 0) % 5, offset = next(state()) & 3;
@@ -198,6 +250,101 @@ TEST_F(NrfFamily, BindPacketsThenDataOnTheIdentitysChannels) {
         EXPECT_EQ(bus.packets[0].channel, m.bind_channel >= 0 ? m.bind_channel : hops[0]);
         for (unsigned i = 0; i < 8; i++)
             EXPECT_EQ(bus.packets[m.bind_packets + i].channel, hops[i % hops.size()]) << i;
+    }
+}
+
+// The members whose hop channels a search makes: over many ids the channels
+// are the rule's, in range, and as the rule wants them (SLT: all distinct;
+// HiSky: one parity, at most eight in a band of ten).
+TEST_F(NrfFamily, SearchedHopChannelsHoldForManyIds) {
+    struct Case {
+        const char *name;
+        unsigned protocol, format, bind_packets, limit;
+    } cases[] = {{"SLT V1", 23, 0, 20, 80},
+                 {"SLT Q200", 23, 3, 20, 45},
+                 {"SLT MR100", 23, 4, 20, 80},
+                 {"HiSky", 24, 0, 20, 75}};
+    for (const Case &c : cases) {
+        for (uint32_t k = 0; k < 24; k++) {
+            uint32_t id = k * 0x9E3779B9u;
+            SCOPED_TRACE(testing::Message() << c.name << " id " << id);
+            bus.clear();
+            Model.fixed_id = id;
+            Model.proto_opts[0] = (int16_t)c.format;
+            use(c.protocol);
+            PROTOCOL_Bind();
+            std::vector<uint8_t> want = c.protocol == 24 ? hisky_hops(id) : slt_hops(id, c.limit);
+            packets(c.bind_packets + want.size());
+            std::vector<uint8_t> got;
+            for (size_t i = 0; i < want.size(); i++)
+                got.push_back(bus.packets[c.bind_packets + i].channel);
+            EXPECT_EQ(got, want);
+            for (uint8_t ch : got) EXPECT_LT(ch, c.limit);
+            if (c.protocol == 23) {
+                EXPECT_EQ(std::set<uint8_t>(got.begin(), got.end()).size(), got.size());
+                continue;
+            }
+            unsigned in_band[8] = {};
+            for (uint8_t ch : got) {
+                ASSERT_GE(ch, 2);
+                EXPECT_EQ(ch % 2, got[0] % 2);
+                EXPECT_LE(++in_band[(ch - 2) / 10], 8u);
+            }
+        }
+    }
+}
+
+TEST_F(NrfFamily, HiSkyHk310HopsTwentyChannelsInARowAt250k) {
+    Model.proto_opts[0] = 1; // "HK310 3Ch"
+    use(24);
+    PROTOCOL_Bind();
+    packets(20 + 20);
+    uint32_t s = hash(TXID_SECOND_SEED, FIXED_ID, 5);
+    for (unsigned k = 0; k < 20; k++) EXPECT_EQ(bus.packets[20 + k].channel, s % 50 + k) << k;
+    uint8_t rf_setup = 0;
+    for (const Bytes &f : bus.frames[SIM_NRF24L01])
+        if (f.size() == 2 && f[0] == 0x26) rf_setup = f[1];
+    EXPECT_EQ(rf_setup & 0x28, 0x20);
+}
+
+TEST_F(NrfFamily, SltPayloadFollowsTheFormat) {
+    Model.num_channels = 13;
+    const unsigned lengths[] = {7, 11, 11, 11, 15}; // "V1", "V2", "Q100", "Q200", "MR100"
+    for (unsigned f = 0; f < 5; f++) {
+        SCOPED_TRACE(f);
+        bus.clear();
+        Model.proto_opts[0] = (int16_t)f;
+        start(23);
+        EXPECT_NE(PROTOCOL_Binding(), 0); // at every start
+        packets(20 + 1);
+        EXPECT_EQ(bytes(0).size(), lengths[f]);
+        Bytes data = bytes(20);
+        ASSERT_EQ(data.size(), lengths[f]);
+        EXPECT_EQ(data[0], 0x5A);
+        EXPECT_EQ(data[1], 127); // channel 1 at its centre
+    }
+}
+
+// One packet per period, binding or not, whichever way the member's period
+// is made up of callbacks.
+TEST_F(NrfFamily, PacketPeriods) {
+    struct Case {
+        const char *name;
+        unsigned protocol, period_us;
+    } cases[] = {{"HiSky", 24, 100}, {"BlueFly", 33, 700}, {"SLT", 23, 20000}, {"FQ777", 43, 2000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bus.clear();
+        use(c.protocol);
+        PROTOCOL_Bind();
+        packets(1);
+        for (unsigned phase = 0; phase < 2; phase++) { // binding, then data
+            size_t from = bus.packets.size();
+            run_ms(30 * c.period_us / 1000);
+            EXPECT_NEAR((double)(bus.packets.size() - from), 30.0, 1.0) << phase;
+            packets(30);
+        }
+        EXPECT_EQ(PROTOCOL_Binding(), 0);
     }
 }
 
