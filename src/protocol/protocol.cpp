@@ -66,6 +66,7 @@ intptr_t SKYARTEC_Cmds(enum ProtoCmds cmd);
 intptr_t SFHSS_Cmds(enum ProtoCmds cmd);
 intptr_t Corona_Cmds(enum ProtoCmds cmd);
 intptr_t Hitec_Cmds(enum ProtoCmds cmd);
+intptr_t E010_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -100,7 +101,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"S-FHSS", MOD_CC2500, AETRG, SFHSS_Cmds, SFHSS_opts},
     {"Corona", MOD_CC2500, AETRG, Corona_Cmds, corona_opts},
     {"Hitec", MOD_CC2500, AETRG, Hitec_Cmds, hitec_opts},
-    {"E010", MOD_CC2500, AETRG, UNBUILT_Cmds, e010_opts},
+    {"E010", MOD_CC2500, AETRG, E010_Cmds, e010_opts},
     {"V202", MOD_NRF24L01, AETRG, V202_Cmds, v202_opts},
     {"SLT", MOD_NRF24L01, AETRG, UNBUILT_Cmds, slt_opts},
     {"HiSky", MOD_NRF24L01, AETRG, UNBUILT_Cmds, hisky_opts},

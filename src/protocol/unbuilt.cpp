@@ -15,7 +15,7 @@ struct Channels {
 };
 
 constexpr Channels channel_counts[] = {
-    {1, 12, 8}, {21, 8, 8}, {23, 13, 13}, {24, 7, 6}, {33, 6, 6}, {43, 10, 10},
+    {1, 12, 8}, {23, 13, 13}, {24, 7, 6}, {33, 6, 6}, {43, 10, 10},
 };
 
 const Channels *counts_of(unsigned protocol) {
