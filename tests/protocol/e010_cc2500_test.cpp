@@ -8,6 +8,7 @@
 
 #include "protocol/cc2500_fixture.h"
 #include "protocol/chips/xn297.h"
+#include "protocol/chips/xn297_rules.h"
 #include "protocol/mjxq_identity.h"
 #include "protocol/options.h"
 #include "support/files.h"
@@ -18,24 +19,6 @@ constexpr unsigned P_E010 = 21, P_MJXQ = 40;
 constexpr int16_t MJXQ_E010 = 5, MJXQ_PHOENIX = 6; // its format option
 constexpr unsigned ADDRESS = 5, PAYLOAD = 16, FRAME = 1 + ADDRESS + PAYLOAD + 2;
 constexpr unsigned BIND_PACKETS = 20;
-
-uint8_t reversed(uint8_t b) {
-    uint8_t r = 0;
-    for (unsigned i = 0; i < 8; i++)
-        if (b & (1u << i)) r = (uint8_t)(r | 0x80u >> i);
-    return r;
-}
-
-// CRC-16, polynomial 0x1021, most significant bit first, from 0xB5D2.
-uint16_t crc16(const uint8_t *b, size_t n) {
-    uint16_t crc = 0xB5D2;
-    for (size_t i = 0; i < n; i++) {
-        crc ^= (uint16_t)(b[i] << 8);
-        for (unsigned bit = 0; bit < 8; bit++)
-            crc = (uint16_t)(crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1);
-    }
-    return crc;
-}
 
 // A frame as an XN297 receiver reads it after the preamble's 0x71 0x0F.
 struct Xn297Frame {
@@ -50,9 +33,9 @@ Xn297Frame receive(const Bytes &f) {
     for (unsigned i = 0; i < ADDRESS; i++) // sent last byte first
         r.address.push_back(f[1 + ADDRESS - 1 - i] ^ xn297_scramble[ADDRESS - 1 - i]);
     for (unsigned i = 0; i < PAYLOAD; i++)
-        r.payload.push_back(reversed(f[1 + ADDRESS + i] ^ xn297_scramble[ADDRESS + i]));
-    uint16_t crc =
-        crc16(f.data() + 1, ADDRESS + PAYLOAD) ^ xn297_crc_xorout_scrambled[ADDRESS - 3 + PAYLOAD];
+        r.payload.push_back(XN297RULE_Reversed(f[1 + ADDRESS + i] ^ xn297_scramble[ADDRESS + i]));
+    uint16_t crc = XN297RULE_Crc(f.data() + 1, ADDRESS + PAYLOAD) ^
+                   xn297_crc_xorout_scrambled[ADDRESS - 3 + PAYLOAD];
     r.crc_ok = (f[FRAME - 2] << 8 | f[FRAME - 1]) == crc;
     return r;
 }
