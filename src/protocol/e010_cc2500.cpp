@@ -23,6 +23,10 @@
 // - the synthesizer is calibrated once per hop channel at the start (each
 //   takes longer than a packet period) and its calibration restored at
 //   every hop.
+// A frame takes 240 us on the air (30 bytes at 1 Mbit/s), longer than the
+// 150 us period that the MJXq members are sent at: each send begins with
+// the idle strobe, so on a real chip a frame still going out when the next
+// is due is cut short.
 #include <cstring>
 
 #include "mixer/model.h"
