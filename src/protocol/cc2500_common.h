@@ -1,6 +1,7 @@
 #pragma once
 // What the protocols on the CC2500 share: register tables written in
-// order, and the life-cycle answers of their command functions.
+// order, calibrated hop channels, and the answers of their command
+// functions.
 #include <cstdint>
 #include <span>
 
