@@ -11,8 +11,8 @@
 //                                     dsm2, dsmx, wk2801, wk2601, wk2401,
 //                                     j6pro, wfly, flysky, afhds2a, hubsan4,
 //                                     joysway, bugs3, frsky, frsky-v8, frskyx,
-//                                     skyartec, s-fhss, corona, hitec, symax
-//                                     and the nRF24L01 members) and nothing
+//                                     skyartec, s-fhss, corona, hitec, e010,
+//                                     symax and the nRF24L01 members) and nothing
 //                                     else, for counting instructions:
 //                                     scripts/bench_protocol_callgrind
 //   protocol_bench --headless-packets N
@@ -62,7 +62,7 @@ constexpr Named protocols[] = {
     {"yd717", 25},    {"h377", 28},    {"hm830", 29},    {"hontai", 36},    {"mt99xx", 41},
     {"inav", 44},     {"q303", 45},    {"gw008", 46},    {"loli", 54},      {"kn", 30},
     {"assan", 42},    {"v761", 56},    {"slt", 23},      {"hisky", 24},     {"bluefly", 33},
-    {"fq777", 43},
+    {"fq777", 43},   {"e010", 21},
 };
 
 void fit_modules() {

@@ -16,7 +16,6 @@
 #include "pages/mixer_page.h"
 #include "pages/model_page.h"
 #include "pages/monitor_pages.h"
-#include "pages/placeholder_page.h"
 #include "pages/range_page.h"
 #include "pages/reorder_list.h"
 #include "pages/rtc_page.h"
@@ -37,7 +36,6 @@ union PageObjects {
     MixerPageObjects mixer;
     ModelPageObjects model;
     MonitorObjects monitor;
-    PlaceholderObjects placeholder;
     ReorderObjects reorder;
     SplashObjects splash;
     TxConfigObjects txconfig;

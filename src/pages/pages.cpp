@@ -17,7 +17,6 @@
 #include "pages/model_page.h"
 #include "pages/monitor_pages.h"
 #include "pages/page_objects.h"
-#include "pages/placeholder_page.h"
 #include "pages/range_page.h"
 #include "pages/rtc_page.h"
 #include "pages/scanner_page.h"
@@ -42,8 +41,7 @@ struct PageEntry {
     void (*exit)();
 };
 
-// By page number (the layout model names the pages). A page whose screen is
-// not written yet shows the placeholder: its header and nothing else.
+// By page number (the layout model names the pages).
 constexpr PageEntry pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit},
     {PAGE_MixerInit, PAGE_MixerEvent, PAGE_MixerExit},

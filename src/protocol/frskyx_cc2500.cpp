@@ -29,8 +29,7 @@ constexpr uint8_t BIND_ADDRESS = 0x03, SEQ_RESET = 8, NO_SAVED = 0xFF;
 constexpr uint8_t STATE_BOUND = 50, STATE_DATA = 51, STATE_RX_MODE = 52, STATE_RX_ON = 53,
                   STATE_RX_READ = 54;
 constexpr unsigned FAILSAFE_EVERY = 64;
-constexpr uint8_t SIDLE = 0x36, SRX = 0x34, SFRX = 0x3A, SCAL = 0x33, RXBYTES = 0x3B,
-                  READ_BURST = 0xC0;
+constexpr uint8_t SIDLE = 0x36, SRX = 0x34, SFRX = 0x3A, RXBYTES = 0x3B, READ_BURST = 0xC0;
 
 constexpr uint8_t hop_data[50] = {
     2,  212, 187, 162, 137, 112, 87,  62,  37,  12,  222, 197, 172, 147, 122, 97,  72,
@@ -146,19 +145,11 @@ uint8_t hop_channel(unsigned i) {
 }
 
 void calibrate() {
-    for (unsigned i = 0; i <= HOPS; i++) {
-        strobe_idle();
-        CC2500_WriteReg(0x0A, hop_channel(i));
-        CC2500_Strobe(SCAL);
-        _usleep(900);
-        for (unsigned r = 0; r < 3; r++) s.cal[i][r] = CC2500_ReadReg((uint8_t)(0x23 + r));
-    }
+    for (unsigned i = 0; i <= HOPS; i++) CC2500COMMON_Calibrate(hop_channel(i), s.cal[i]);
 }
 
 void set_start(unsigned i) {
-    strobe_idle();
-    for (unsigned r = 0; r < 3; r++) CC2500_WriteReg((uint8_t)(0x23 + r), s.cal[i][r]);
-    CC2500_WriteReg(0x0A, hop_channel(i));
+    CC2500COMMON_Tune(hop_channel(i), s.cal[i]);
 }
 
 void data_setup(uint8_t address) {

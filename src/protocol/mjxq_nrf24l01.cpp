@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "protocol/chips/nrf24l01.h"
+#include "protocol/mjxq_identity.h"
 #include "protocol/nrf24l01_family.h"
 #include "protocol/options.h"
 
@@ -13,9 +14,6 @@ namespace {
 enum Format { WLH08, X600, X800, H26D, H26WH, E010, PHOENIX };
 
 constexpr uint8_t three_sets[3][3] = {{0xF8, 0x4F, 0x1C}, {0xC8, 0x6E, 0x02}, {0x48, 0x6A, 0x40}};
-constexpr uint8_t eight_sets[8][3] = {{0x4F, 0x1C, 0x00}, {0x90, 0x1C, 0x00}, {0x24, 0x36, 0x00},
-                                      {0x7A, 0x40, 0x00}, {0x61, 0x31, 0x00}, {0x5D, 0x37, 0x00},
-                                      {0xFD, 0x4F, 0x00}, {0x86, 0x3C, 0x00}};
 constexpr uint8_t h26wh_id[3] = {0xA4, 0x03, 0x00};
 
 Format format() {
@@ -35,15 +33,11 @@ void identity(NrfIdentity *id) {
         break;
     }
     case E010:
-    case PHOENIX: memcpy(tx, eight_sets[Model.fixed_id & 7], 3); break;
+    case PHOENIX: MJXQID_E010(id); return;
     case H26WH: memcpy(tx, h26wh_id, 3); break;
     default: memcpy(tx, three_sets[Model.fixed_id % 3], 3); break;
     }
-    const uint8_t a[5] = {tx[0], tx[1], tx[2], 0xC5, 0x6D};
-    memcpy(id->address, a, sizeof(a));
-    for (unsigned k = 0; k < 4; k++)
-        id->hops[k] = (uint8_t)((unsigned)(tx[k % 3] >> (k < 3 ? 0 : 4)) % 16 + 10 + 16 * k);
-    id->hop_count = 4;
+    MJXQID_FromBytes(tx, id);
 }
 
 uint8_t rate() {

@@ -72,6 +72,38 @@ void NRFFAM_FollowPower(TxPower *last) {
 namespace {
 
 constexpr uint8_t BIND_MARK = 0xA5, DATA_MARK = 0x5A;
+
+uint8_t packet_len(uint8_t len) {
+    return std::clamp<uint8_t>(len, 3, NRFFAM_MAX_PACKET);
+}
+
+void seal(uint8_t *packet, uint8_t len) {
+    uint8_t sum = 0;
+    for (unsigned i = 0; i + 1 < len; i++) sum = (uint8_t)(sum + packet[i]);
+    packet[len - 1] = sum;
+}
+
+} // namespace
+
+void NRFFAM_BindPacket(uint8_t *packet, uint8_t len, const uint8_t *address, uint8_t address_len) {
+    len = packet_len(len);
+    memset(packet, 0, len);
+    packet[0] = BIND_MARK;
+    for (unsigned i = 0; i < address_len && 1 + i + 1 < len; i++) packet[1 + i] = address[i];
+    seal(packet, len);
+}
+
+void NRFFAM_DataPacket(uint8_t *packet, uint8_t len) {
+    len = packet_len(len);
+    memset(packet, 0, len);
+    packet[0] = DATA_MARK;
+    unsigned channels = std::min<unsigned>(PROTOCOL_ModelChannels(), len - 2u);
+    for (unsigned ch = 0; ch < channels; ch++) packet[1 + ch] = (uint8_t)NRFFAM_Scale(ch, 0, 255);
+    seal(packet, len);
+}
+
+namespace {
+
 constexpr uint8_t REG_CONFIG = 0x00, REG_EN_AA = 0x01, REG_EN_RXADDR = 0x02, REG_SETUP_AW = 0x03,
                   REG_SETUP_RETR = 0x04, REG_RF_CH = 0x05, REG_STATUS = 0x07, REG_TX_ADDR = 0x10,
                   REG_DYNPD = 0x1C, REG_FEATURE = 0x1D;
@@ -90,30 +122,15 @@ bool waiting;   // binding until the receiver answers
 bool listening; // the receiver is open for the answer
 
 uint8_t payload_len() {
-    uint8_t len = member->payload_of ? member->payload_of() : member->payload_len;
-    return std::clamp<uint8_t>(len, 3, NRFFAM_MAX_PACKET);
-}
-
-void seal() {
-    uint8_t sum = 0;
-    for (unsigned i = 0; i + 1 < payload_len(); i++) sum = (uint8_t)(sum + packet[i]);
-    packet[payload_len() - 1] = sum;
+    return packet_len(member->payload_of ? member->payload_of() : member->payload_len);
 }
 
 void build_bind() {
-    memset(packet, 0, sizeof(packet));
-    packet[0] = BIND_MARK;
-    for (unsigned i = 0; i < member->address_len && 1 + i + 1 < payload_len(); i++)
-        packet[1 + i] = identity.address[i];
-    seal();
+    NRFFAM_BindPacket(packet, payload_len(), identity.address, member->address_len);
 }
 
 void build_data() {
-    memset(packet, 0, sizeof(packet));
-    packet[0] = DATA_MARK;
-    unsigned channels = std::min<unsigned>(PROTOCOL_ModelChannels(), payload_len() - 2u);
-    for (unsigned ch = 0; ch < channels; ch++) packet[1 + ch] = (uint8_t)NRFFAM_Scale(ch, 0, 255);
-    seal();
+    NRFFAM_DataPacket(packet, payload_len());
 }
 
 void write_payload() {

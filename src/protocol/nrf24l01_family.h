@@ -41,6 +41,11 @@ void NRFFAM_FollowPower(TxPower *last);
 // and zeros, a data packet 0x5A and the channels on 0...255; the last byte
 // of both is the 8-bit sum of the others.
 
+// The family's packets of len bytes (taken within 3...NRFFAM_MAX_PACKET),
+// for the members on other chips that speak it too.
+void NRFFAM_BindPacket(uint8_t *packet, uint8_t len, const uint8_t *address, uint8_t address_len);
+void NRFFAM_DataPacket(uint8_t *packet, uint8_t len);
+
 // NRF_XN297_ENHANCED: the XN297's enhanced packets (length field, packet id).
 enum NrfLayer : uint8_t { NRF_PLAIN, NRF_XN297, NRF_XN297_ENHANCED, NRF_HS6200 };
 

@@ -14,7 +14,6 @@
 #include "platform/stubs.h"
 #include "protocol/options.h"
 #include "protocol/safety.h"
-#include "protocol/unbuilt.h"
 #include "services/music.h"
 #include "services/telemetry.h"
 
@@ -70,6 +69,7 @@ intptr_t SKYARTEC_Cmds(enum ProtoCmds cmd);
 intptr_t SFHSS_Cmds(enum ProtoCmds cmd);
 intptr_t Corona_Cmds(enum ProtoCmds cmd);
 intptr_t Hitec_Cmds(enum ProtoCmds cmd);
+intptr_t E010_Cmds(enum ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(enum ProtoCmds cmd);
 intptr_t USBHID_Cmds(enum ProtoCmds cmd);
 
@@ -80,8 +80,6 @@ const uint8_t TAERG[PROTO_MAP_LEN] = {INP_THROTTLE, INP_AILERON, INP_ELEVATOR, I
 const uint8_t AETRG[PROTO_MAP_LEN] = {INP_AILERON, INP_ELEVATOR, INP_THROTTLE, INP_RUDDER,
                                       INP_GEAR1};
 
-// Rows of protocols whose command function is not written yet answer
-// through UNBUILT_Cmds: listed, chosen and stored, but silent.
 const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"None", MOD_NONE, nullptr, nullptr, nullptr},
     {"DAVE", MOD_CYRF6936, EATRG, DAVE_Cmds, dave_opts},
@@ -104,7 +102,7 @@ const ProtocolRow PROTOCOL_TABLE[PROTOCOL_COUNT] = {
     {"S-FHSS", MOD_CC2500, AETRG, SFHSS_Cmds, SFHSS_opts},
     {"Corona", MOD_CC2500, AETRG, Corona_Cmds, corona_opts},
     {"Hitec", MOD_CC2500, AETRG, Hitec_Cmds, hitec_opts},
-    {"E010", MOD_CC2500, AETRG, UNBUILT_Cmds, e010_opts},
+    {"E010", MOD_CC2500, AETRG, E010_Cmds, e010_opts},
     {"V202", MOD_NRF24L01, AETRG, V202_Cmds, v202_opts},
     {"SLT", MOD_NRF24L01, AETRG, SLT_Cmds, slt_opts},
     {"HiSky", MOD_NRF24L01, AETRG, HiSky_Cmds, hisky_opts},

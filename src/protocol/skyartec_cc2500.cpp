@@ -116,12 +116,5 @@ void initialize(bool) {
 } // namespace
 
 intptr_t SKYARTEC_Cmds(enum ProtoCmds cmd) {
-    intptr_t answer;
-    if (CC2500COMMON_LifeCycle(cmd, initialize, &answer)) return answer;
-    switch (cmd) {
-    case PCMD_MAX_CHANNELS:
-    case PCMD_DEFAULT_CHANNELS: return 7;
-    case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
-    default: return 0;
-    }
+    return CC2500COMMON_SendOnlyCmds(cmd, initialize, {false, 7, nullptr});
 }

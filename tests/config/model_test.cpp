@@ -104,8 +104,7 @@ TEST_F(ModelFile, AFileWithOnlyANameAndAProtocolGetsTheKeysAlwaysWritten) {
 }
 
 // A box names a value in its protocol's telemetry layout; it survives a
-// load and a save though the protocol's radio module is not fitted here and
-// the protocol itself is not written yet.
+// load and a save though the protocol's radio module is not fitted here.
 TEST_F(ModelFile, TelemetryBoxesKeepTheirProtocolsValueNames) {
     struct Case {
         const char *protocol, *value;

@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint8_t REG_CONFIG = 0x00, REG_SETUP_AW = 0x03, REG_RX_ADDR_P0 = 0x0A, REG_TX_ADDR = 0x10;
 constexpr uint8_t CRC_BITS = 0x0C, EN_CRC = 0x08;
-constexpr uint8_t PREAMBLE = 0x55;
 constexpr unsigned MAX_PAYLOAD = 32; // the nRF24L01's FIFO entry
 constexpr uint8_t own_address[6] = {0x55, 0x0F, 0x71, 0x0C, 0x00, 0x00};
 
@@ -38,8 +37,12 @@ uint8_t clamp_len(uint8_t len) {
     return len < 3 ? 3 : len > 5 ? 5 : len;
 }
 
+uint8_t whiten(uint8_t byte, unsigned k, bool on) {
+    return on && k < XN297_SCRAMBLE_LEN ? byte ^ xn297_scramble[k] : byte;
+}
+
 uint8_t whiten(uint8_t byte, unsigned k) {
-    return xn297_scramble_enabled && k < XN297_SCRAMBLE_LEN ? byte ^ xn297_scramble[k] : byte;
+    return whiten(byte, k, xn297_scramble_enabled);
 }
 
 unsigned prefix_len() {
@@ -47,12 +50,23 @@ unsigned prefix_len() {
 }
 
 // The optional 0x55 and the address, last byte first, whitened from index 0.
-unsigned start_packet(uint8_t *buf) {
+unsigned put_address(const Xn297Link &link, bool lead, uint8_t *buf) {
     unsigned n = 0;
-    if (prefix_len()) buf[n++] = PREAMBLE;
-    for (unsigned i = 0; i < xn297_addr_len; i++)
-        buf[n++] = whiten(xn297_tx_addr[xn297_addr_len - 1 - i], i);
+    if (lead) buf[n++] = XN297_PREAMBLE_END;
+    for (unsigned i = 0; i < link.addr_len; i++)
+        buf[n++] = whiten(link.addr[link.addr_len - 1 - i], i, link.scramble);
     return n;
+}
+
+unsigned head_len(const Xn297Link &link, bool lead) {
+    return (lead ? 1u : 0u) + link.addr_len;
+}
+
+// The transmit side of the layer's state.
+Xn297Link tx_link() {
+    Xn297Link link{xn297_addr_len, {}, xn297_scramble_enabled != 0, xn297_crc != 0};
+    memcpy(link.addr, xn297_tx_addr, sizeof(link.addr));
+    return link;
 }
 
 uint16_t crc_over(const uint8_t *buf, unsigned from, unsigned to) {
@@ -114,23 +128,35 @@ void XN297_SetScrambledMode(uint8_t on) {
     xn297_scramble_enabled = on;
 }
 
+unsigned XN297_BuildFrame(const Xn297Link &link, bool lead, const uint8_t *data, uint8_t len,
+                          uint8_t *out, unsigned room) {
+    unsigned check = link.crc ? 2 : 0;
+    if (link.addr_len > sizeof(link.addr) || room < head_len(link, lead) + check) return 0;
+    unsigned n = put_address(link, lead, out);
+    unsigned start = lead ? 1 : 0;
+    // What does not fit the room is left out, and with the CRC what its
+    // table has no entry for.
+    len = fit(len, room - n - check);
+    if (link.crc) len = fit(len, XN297_XOROUT_LEN + 2u - link.addr_len);
+    for (unsigned i = 0; i < len; i++)
+        out[n++] = whiten(bit_reverse(data[i]), link.addr_len + i, link.scramble);
+    if (link.crc) {
+        // Before an address is set the count starts at the table's first entry.
+        unsigned entry = link.addr_len + len < 3 ? 0 : link.addr_len + len - 3u;
+        uint16_t crc = crc_over(out, start, n);
+        crc ^= link.scramble ? xn297_crc_xorout_scrambled[entry] : xn297_crc_xorout[entry];
+        out[n++] = (uint8_t)(crc >> 8);
+        out[n++] = (uint8_t)crc;
+    }
+    return n;
+}
+
 uint8_t XN297_WritePayload(const uint8_t *data, uint8_t len) {
     uint8_t buf[MAX_PAYLOAD];
-    unsigned n = start_packet(buf);
-    // What does not fit the chip's FIFO entry is left out (the tables
-    // cover every length that fits).
-    len = fit(len, MAX_PAYLOAD - n - (xn297_crc ? 2 : 0));
-    for (unsigned i = 0; i < len; i++) buf[n++] = whiten(bit_reverse(data[i]), xn297_addr_len + i);
-    if (xn297_crc) {
-        // A 5-byte address leaves the most room: 25 bytes, entry 27.
-        static_assert(5 - 3 + (MAX_PAYLOAD - 5 - 2) < XN297_XOROUT_LEN);
-        // Before an address is set the count starts at the table's first entry.
-        unsigned entry = xn297_addr_len + len < 3 ? 0 : xn297_addr_len + len - 3u;
-        uint16_t crc = crc_over(buf, prefix_len(), n);
-        crc ^= xn297_scramble_enabled ? xn297_crc_xorout_scrambled[entry] : xn297_crc_xorout[entry];
-        buf[n++] = (uint8_t)(crc >> 8);
-        buf[n++] = (uint8_t)crc;
-    }
+    // A 5-byte address leaves the most room in the chip's FIFO entry: 25
+    // bytes, entry 27.
+    static_assert(5 - 3 + (MAX_PAYLOAD - 5 - 2) < XN297_XOROUT_LEN);
+    unsigned n = XN297_BuildFrame(tx_link(), prefix_len() != 0, data, len, buf, MAX_PAYLOAD);
     return NRF24L01_WritePayload(buf, (uint8_t)n);
 }
 
@@ -162,7 +188,7 @@ bool XN297_ReadPayloadChecked(uint8_t *data, uint8_t len) {
 uint8_t XN297_WriteEnhancedPayload(const uint8_t *data, uint8_t len, uint8_t noack,
                                    uint16_t crc_xor) {
     uint8_t buf[MAX_PAYLOAD];
-    unsigned n = start_packet(buf);
+    unsigned n = put_address(tx_link(), prefix_len() != 0, buf);
     unsigned k = xn297_addr_len;
     len = fit(len, MAX_PAYLOAD - n - 2 - (xn297_crc ? 2 : 0));
     if (!len) return 0;

@@ -4,6 +4,27 @@
 // built on it.
 #include <cstdint>
 
+// The XN297's preamble on the air is 0x71 0x0F 0x55; a chip sending the
+// format puts what its own preamble and sync (or address) do not cover in
+// front of the frame.
+constexpr uint8_t XN297_PREAMBLE_END = 0x55;
+
+// What a frame is built from: the address (sent last byte first), the data
+// whitening and the CRC.
+struct Xn297Link {
+    uint8_t addr_len; // 3...5 (0 before an address is set)
+    uint8_t addr[5];
+    bool scramble;
+    bool crc;
+};
+// The frame of len payload bytes into out (room bytes): with lead the
+// preamble's last byte first, then the address, the payload in the XN297's
+// bit order, both whitened when on, and the CRC over address and payload.
+// Payload that does not fit the room (or the CRC's table) is left out; the
+// frame's length.
+unsigned XN297_BuildFrame(const Xn297Link &link, bool lead, const uint8_t *data, uint8_t len,
+                          uint8_t *out, unsigned room);
+
 // Whitening on, no address, no CRC, packet id 0; the nRF24L01's start.
 void XN297_Init();
 void XN297_SetTXAddr(const uint8_t *addr, uint8_t len);
