@@ -80,6 +80,14 @@ TEST_F(Nrf24, CrcStepAndBitOrder) {
     EXPECT_EQ(bit_reverse(0xB4), 0x2D);
     EXPECT_EQ(crc16_update(0xFFFF, 0x00, 8), 0xE1F0); // CRC-16-CCITT of one zero byte
     EXPECT_EQ(crc16_update(0x0000, 0x80, 1), 0x1021);
+    // A whole byte is its eight bits one at a time.
+    for (uint16_t crc : {uint16_t{0x0000}, uint16_t{0xB5D2}, uint16_t{0xFFFF}, uint16_t{0x8001}})
+        for (unsigned b = 0; b < 256; b++) {
+            uint16_t bitwise = crc;
+            for (unsigned i = 0; i < 8; i++)
+                bitwise = crc16_update(bitwise, (uint8_t)(((b << i) & 0x80) ? 0x80 : 0), 1);
+            ASSERT_EQ(crc16_update(crc, (uint8_t)b, 8), bitwise) << crc << " " << b;
+        }
 }
 
 TEST_F(Nrf24, Xn297AddressesUseTheirLengthWithinThreeToFive) {
