@@ -157,7 +157,14 @@ TEST_F(NrfReceive, AFaultyAnswerChangesNothing) {
             // member looks for it.
             faulty.push_back(on_air(c, padded(good, c.payload + 1)));
         }
+        // One byte short: acknowledge payloads come in their own width, the
+        // plain receivers' chip drops another length than its own.
         if (c.air == ACK_AIR) faulty.push_back(Bytes(good.begin(), good.end() - 1));
+        if (c.air == PLAIN_AIR || c.air == SCRAMBLED_AIR) {
+            Bytes b = on_air(c, good);
+            b.pop_back();
+            faulty.push_back(b);
+        }
         for (const Bytes &b : faulty) {
             queue(b);
             wait(WINDOW_MS);

@@ -10,7 +10,8 @@ constexpr uint8_t W_REGISTER = 0x20, R_RX_PAYLOAD = 0x61, R_RX_PL_WID = 0x60, W_
 constexpr uint8_t REG_CONFIG = 0x00, REG_EN_AA = 0x01, REG_RF_CH = 0x05, REG_RF_SETUP = 0x06,
                   REG_STATUS = 0x07, REG_RX_ADDR_P0 = 0x0A, REG_RX_ADDR_P1 = 0x0B,
                   REG_TX_ADDR = 0x10, REG_FIFO_STATUS = 0x17, REG_FEATURE = 0x1D;
-constexpr uint8_t PRIM_RX = 0x01, PWR_UP = 0x02;
+constexpr uint8_t REG_RX_PW_P0 = 0x11, REG_DYNPD = 0x1C;
+constexpr uint8_t PRIM_RX = 0x01, PWR_UP = 0x02, EN_CRC = 0x08;
 constexpr uint8_t RX_DR = 0x40, TX_DS = 0x20, MAX_RT = 0x10, RX_P_NO_EMPTY = 0x0E;
 constexpr uint8_t RX_EMPTY = 0x01, RX_FULL = 0x02, TX_EMPTY = 0x10;
 constexpr uint8_t ENAA_P0 = 0x01, EN_ACK_PAY = 0x02, EN_DPL = 0x04;
@@ -48,11 +49,22 @@ uint8_t status() {
     return (uint8_t)(n.irq | (n.rx_count ? 0 : RX_P_NO_EMPTY));
 }
 
-// A queued packet into the receive FIFO, with its RX_DR; false when there
-// is none or no room.
-bool take_into_fifo() {
+// With its own CRC on and a static payload width, the chip receives only
+// packets of that width: another length fails the CRC and is lost. (Width 0
+// takes any; with the CRC off, as under the XN297 layer, the driver reads
+// its width of whatever came.)
+bool lost_on_air(const SimPacket &p) {
+    unsigned width = n.reg[REG_RX_PW_P0] & 0x3F;
+    bool dynamic = (n.reg[REG_DYNPD] & 1) && (n.reg[REG_FEATURE] & EN_DPL);
+    return (n.reg[REG_CONFIG] & EN_CRC) && !dynamic && width && p.len != width;
+}
+
+// A queued packet into the receive FIFO, with its RX_DR (over the air, as
+// the chip receives it); false when there is none or no room.
+bool take_into_fifo(bool over_air) {
     SimPacket p;
     if (n.rx_count == RX_FIFO || !SIM_Take(SIM_NRF24L01, &p)) return false;
+    if (over_air && lost_on_air(p)) return false;
     Entry &e = n.rx[n.rx_count++];
     e.len = p.len < PAYLOAD ? p.len : PAYLOAD;
     memcpy(e.bytes, p.bytes, e.len);
@@ -64,7 +76,7 @@ bool take_into_fifo() {
 // taken from the FIFO and its RX_DR cleared, so a driver that reads first
 // and clears after loses nothing, and neither does one that clears first.
 void listen() {
-    if (receiving() && !n.rx_count && !(n.irq & RX_DR)) take_into_fifo();
+    if (receiving() && !n.rx_count && !(n.irq & RX_DR)) take_into_fifo(true);
 }
 
 void pop_rx() {
@@ -142,7 +154,7 @@ void end() {
             SIM_Sent(SIM_NRF24L01, n.reg[REG_RF_CH], (n.reg[REG_RF_SETUP] >> 1) & 3, n.tx,
                      n.tx_len);
             n.irq |= TX_DS;
-            if (n.cmd == W_TX_PAYLOAD && acknowledge_payloads()) take_into_fifo();
+            if (n.cmd == W_TX_PAYLOAD && acknowledge_payloads()) take_into_fifo(false);
         }
         n.tx_len = 0;
     } else if (n.cmd == R_RX_PAYLOAD) {

@@ -291,3 +291,30 @@ TEST_F(Nrf24, AcknowledgePayloadsFillTheThreeEntryFifo) {
 }
 
 } // namespace
+
+namespace {
+
+// With its CRC on and a static width the chip hears only packets of that
+// width; under the XN297 layer (CRC off) it takes whatever comes.
+TEST_F(Nrf24, AStaticWidthWithTheChipsCrcTakesOnlyThatLength) {
+    struct Case {
+        uint8_t config; // receiving, with or without the chip's CRC
+        uint8_t width;  // RX_PW_P0
+        unsigned len;
+        bool heard;
+    } cases[] = {{0x0F, 4, 4, true}, {0x0F, 4, 3, false}, {0x0F, 4, 5, false},
+                 {0x0F, 0, 3, true}, {0x07, 4, 3, true},  {0x07, 4, 6, true}};
+    const uint8_t sent[6] = {0xA6, 1, 2, 3, 4, 5};
+    for (const Case &c : cases) {
+        bus.attach(true);
+        NRF24L01_WriteReg(0x11, c.width);
+        ASSERT_TRUE(RADIOSIM_Queue(SIM_NRF24L01, sent, c.len));
+        NRF24L01_WriteReg(0x07, 0x70);
+        NRF24L01_WriteReg(0x00, c.config);
+        EXPECT_EQ((NRF24L01_GetStatus() & 0x40) != 0, c.heard)
+            << (int)c.config << " " << (int)c.width << " " << c.len;
+        EXPECT_EQ(RADIOSIM_Queued(SIM_NRF24L01), 0u);
+    }
+}
+
+} // namespace
