@@ -71,6 +71,18 @@ void fit_modules() {
     for (unsigned m = 0; m < 4; m++) MCU_SetPin(&Transmitter.module_enable[m], pins[m]);
 }
 
+// Option 0 as the protocols with telemetry windows need it to open them:
+// DSM, Bayang and CFlie's log mode ("iNAV" listens with its 0).
+int16_t telemetry_option(unsigned protocol) {
+    switch (protocol) {
+    case 5:
+    case 6:
+    case 38: return 1;
+    case 27: return 2;
+    default: return 0;
+    }
+}
+
 // The protocol started under virtual time (on the echo bus unless a front
 // end attached its own); its callback.
 ProtocolCallback start(unsigned protocol, bool echo_bus = true) {
@@ -80,7 +92,7 @@ ProtocolCallback start(unsigned protocol, bool echo_bus = true) {
     Model.protocol = protocol;
     Model.num_channels = 12;
     Model.fixed_id = 0x123456;
-    Model.proto_opts[0] = protocol == 5 || protocol == 6; // DSM with its telemetry windows
+    Model.proto_opts[0] = telemetry_option(protocol);
     for (unsigned i = 0; i < 12; i++) Channels[i] = (int32_t)(i * 1500) - 8000;
     if (echo_bus) RADIO_Attach(nullptr);
     PROTOCOL_Init(1);

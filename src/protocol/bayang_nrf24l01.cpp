@@ -1,11 +1,12 @@
 // Bayang on the nRF24L01 in the XN297 format: ten bind packets, then a
-// packet every 450 us over four channels. Its telemetry answer (DSM layout,
-// on with the "Telemetry" option) stands; no reply is listened for yet.
+// packet every 450 us over four channels. With "Telemetry" "On" the
+// receiver is heard after every eighth packet (DSM layout).
 #include <cstring>
 
 #include "platform/crc.h"
 #include "protocol/chips/nrf24l01.h"
 #include "protocol/nrf24l01_family.h"
+#include "protocol/nrf24l01_telemetry.h"
 #include "protocol/options.h"
 #include "services/telemetry.h"
 
@@ -25,15 +26,19 @@ void identity(NrfIdentity *id) {
     id->hop_count = 4;
 }
 
+bool telemetry_on() {
+    return Model.proto_opts[OPT_TELEMETRY] == 1;
+}
+
+const NrfReceiver receiver = {NRFTELEM_Dsm, telemetry_on, 8, false, nullptr};
 const NrfMember bayang = {
-    NRF_XN297, NRF24L01_BR_1M, 5,        15,      10,      -1,      450,    14, 14, true,
-    -1,        bay_opts,       identity, nullptr, nullptr, nullptr, nullptr};
+    NRF_XN297, NRF24L01_BR_1M, 5,       15,      10,      -1,      450,   14,      14, true,     -1,
+    bay_opts,  identity,       nullptr, nullptr, nullptr, nullptr, false, nullptr, {}, &receiver};
 
 } // namespace
 
 intptr_t BAYANG_Cmds(enum ProtoCmds cmd) {
-    if (cmd == PCMD_TELEM_STATE)
-        return Model.proto_opts[OPT_TELEMETRY] == 1 ? PROTO_TELEM_ON : PROTO_TELEM_OFF;
+    if (cmd == PCMD_TELEM_STATE) return telemetry_on() ? PROTO_TELEM_ON : PROTO_TELEM_OFF;
     if (cmd == PCMD_TELEM_TYPE) return TELEM_DSM;
     return NRFFAM_Cmds(bayang, cmd);
 }

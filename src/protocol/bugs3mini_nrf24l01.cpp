@@ -1,11 +1,13 @@
 // Bugs3Mini on the nRF24L01 in the XN297 format: bind packets until the
 // receiver answers with its id (kept in the "RX Id" option, read only from
 // an answer whose CRC holds), then a 24-byte packet every 6840 us over the
-// fifteen channels of the set the identity picks.
+// fifteen channels of the set the identity picks, the receiver heard after
+// every fourth of them (FrSky layout: RSSI and voltage).
 #include <cstring>
 
 #include "protocol/chips/nrf24l01.h"
 #include "protocol/nrf24l01_family.h"
+#include "protocol/nrf24l01_telemetry.h"
 #include "protocol/options.h"
 #include "services/telemetry.h"
 
@@ -52,9 +54,11 @@ uint16_t period() {
     return PROTOCOL_Binding() ? 2000 : 6840;
 }
 
+const NrfReceiver receiver = {NRFTELEM_Frsky, nullptr, 4, false, nullptr};
 const NrfMember bugs3mini = {
-    NRF_XN297, NRF24L01_BR_1M, 5,        24,     0,       -1,    6840,   10, 10, false,
-    -1,        bugs3mini_opts, identity, period, nullptr, reply, nullptr};
+    NRF_XN297, NRF24L01_BR_1M, 5,        24,     0,       -1,    6840,    10,    10,      false,
+    -1,        bugs3mini_opts, identity, period, nullptr, reply, nullptr, false, nullptr, {},
+    &receiver};
 
 } // namespace
 

@@ -1,5 +1,7 @@
 // CX10 on the nRF24L01 in the XN297 format: four bind packets, then a packet
-// every 1316 us ("Blue-A": 19 bytes every 6000 us) over four channels.
+// every 1316 us over four channels. "Blue-A" sends 19 bytes every 6000 us
+// and binds until its receiver answers (the answer mark first, the XN297
+// CRC holding).
 #include <cstring>
 
 #include "platform/crc.h"
@@ -39,8 +41,9 @@ const NrfMember cx10 = {
     NRF_XN297, NRF24L01_BR_1M, 5,        15,     4,       -1,      1316,   12, 5, true,
     -1,        cx10_opts,      identity, period, nullptr, nullptr, nullptr};
 const NrfMember cx10_blue = {
-    NRF_XN297, NRF24L01_BR_1M, 5,        19,     4,       -1,      6000,   12, 5, true,
-    -1,        cx10_opts,      identity, period, nullptr, nullptr, nullptr};
+    NRF_XN297, NRF24L01_BR_1M, 5,  19,        0,        -1,     6000,    12,
+    5,         true,           -1, cx10_opts, identity, period, nullptr, NRFFAM_Answered,
+    nullptr};
 
 } // namespace
 

@@ -1,10 +1,11 @@
 // iNAV on the nRF24L01: 5-byte addresses at 250 kbit/s; binds at every
 // start, then a 16-byte packet every 4000 us over four channels twelve
-// apart. Its telemetry answer (DSM layout, on with "Telemetry" "On") stands;
-// acknowledge payloads are not read yet.
+// apart. With "Telemetry" "On" every packet asks for an acknowledge
+// payload, read as telemetry (DSM layout).
 #include "platform/crc.h"
 #include "protocol/chips/nrf24l01.h"
 #include "protocol/nrf24l01_family.h"
+#include "protocol/nrf24l01_telemetry.h"
 #include "protocol/options.h"
 #include "services/telemetry.h"
 
@@ -22,17 +23,22 @@ void identity(NrfIdentity *id) {
     id->hop_count = HOPS;
 }
 
+bool telemetry_on() {
+    return Model.proto_opts[OPT_TELEMETRY] == 0;
+}
+
+const NrfReceiver receiver = {NRFTELEM_Dsm, telemetry_on, 0, true, nullptr};
 const NrfMember inav = {
-    NRF_PLAIN, NRF24L01_BR_250K, 5,        16,      20,      17,      4000,   16, 16, true,
-    -1,        inav_opts,        identity, nullptr, nullptr, nullptr, nullptr};
+    NRF_PLAIN, NRF24L01_BR_250K, 5,        16,      20,      17,      4000,    16,    16,      true,
+    -1,        inav_opts,        identity, nullptr, nullptr, nullptr, nullptr, false, nullptr, {},
+    &receiver};
 
 } // namespace
 
 intptr_t INAV_Cmds(enum ProtoCmds cmd) {
     switch (cmd) {
     case PCMD_CURRENT_ID: return 0;
-    case PCMD_TELEM_STATE:
-        return Model.proto_opts[OPT_TELEMETRY] == 0 ? PROTO_TELEM_ON : PROTO_TELEM_OFF;
+    case PCMD_TELEM_STATE: return telemetry_on() ? PROTO_TELEM_ON : PROTO_TELEM_OFF;
     case PCMD_TELEM_TYPE: return TELEM_DSM;
     default: return NRFFAM_Cmds(inav, cmd);
     }

@@ -1,9 +1,11 @@
 // NCC1701 on the nRF24L01: 5-byte addresses at 250 kbit/s; bind packets
 // until the receiver answers with its two channels (each 0...125, or the
-// answer is refused), then a 16-byte packet every 10333 us on them. Every
-// payload passes through the protocol's scrambling, both ways.
+// answer is refused), then a 16-byte packet every 10333 us on them, the
+// receiver heard after every fourth (FrSky layout). Every payload passes
+// through the protocol's scrambling, both ways.
 #include "protocol/chips/nrf24l01.h"
 #include "protocol/nrf24l01_family.h"
+#include "protocol/nrf24l01_telemetry.h"
 #include "services/telemetry.h"
 
 namespace {
@@ -43,9 +45,10 @@ uint16_t period() {
     return PROTOCOL_Binding() ? 2000 : 10333;
 }
 
+const NrfReceiver receiver = {NRFTELEM_Frsky, nullptr, 4, false, nullptr};
 const NrfMember ncc1701 = {
-    NRF_PLAIN, NRF24L01_BR_250K, 5,        16,     0,       -1,    10333,   5, 5, true,
-    -1,        nullptr,          identity, period, nullptr, reply, scramble};
+    NRF_PLAIN, NRF24L01_BR_250K, 5,      16,      0,     -1,       10333, 5,       5,  true,     -1,
+    nullptr,   identity,         period, nullptr, reply, scramble, false, nullptr, {}, &receiver};
 
 } // namespace
 

@@ -106,10 +106,11 @@ namespace {
 
 constexpr uint8_t REG_CONFIG = 0x00, REG_EN_AA = 0x01, REG_EN_RXADDR = 0x02, REG_SETUP_AW = 0x03,
                   REG_SETUP_RETR = 0x04, REG_RF_CH = 0x05, REG_STATUS = 0x07, REG_TX_ADDR = 0x10,
-                  REG_DYNPD = 0x1C, REG_FEATURE = 0x1D;
+                  REG_FIFO_STATUS = 0x17, REG_DYNPD = 0x1C, REG_FEATURE = 0x1D;
 constexpr uint8_t REG_RX_ADDR_P0 = 0x0A, REG_RX_PW_P0 = 0x11;
 constexpr uint8_t CONFIG_TX_CRC = 0x0E; // powered up, transmitting, 2-byte CRC
-constexpr uint8_t PRIM_RX = 0x01, RX_DR = 0x40;
+constexpr uint8_t PRIM_RX = 0x01, RX_DR = 0x40, RX_EMPTY = 0x01;
+constexpr uint8_t ACTIVATE_FEATURES = 0x73, EN_DPL_ACK_PAY = 0x06, RX_FIFO = 3;
 
 const NrfMember *member;
 NrfIdentity identity;
@@ -120,6 +121,8 @@ uint8_t step; // within the member's steps
 TxPower power;
 bool waiting;   // binding until the receiver answers
 bool listening; // the receiver is open for the answer
+bool hearing;   // the receiver is open for telemetry
+uint8_t data_count;
 
 uint8_t payload_len() {
     return packet_len(member->payload_of ? member->payload_of() : member->payload_len);
@@ -169,10 +172,17 @@ void set_mode(RadioMode mode) {
     configure(mode == RADIO_RX ? CONFIG_TX_CRC | PRIM_RX : CONFIG_TX_CRC);
 }
 
-// The receiver's answer, when one came in whole.
-bool took_reply() {
-    if (!(NRF24L01_ReadReg(REG_STATUS) & RX_DR)) return false;
-    uint8_t reply[NRFFAM_MAX_PACKET] = {};
+// RX_DR, or an entry still in the FIFO (an acknowledge payload whose flag
+// the switch to receiving cleared).
+bool received() {
+    return (NRF24L01_ReadReg(REG_STATUS) & RX_DR) ||
+           !(NRF24L01_ReadReg(REG_FIFO_STATUS) & RX_EMPTY);
+}
+
+// A packet of the member's length from the receiver, when one came in whole
+// (XN297: its CRC holds), unscrambled.
+bool read_answer(uint8_t *reply) {
+    if (!received()) return false;
     uint8_t len = payload_len();
     bool whole = true;
     if (member->layer == NRF_XN297)
@@ -184,7 +194,72 @@ bool took_reply() {
     NRF24L01_WriteReg(REG_STATUS, RX_DR);
     NRF24L01_FlushRx();
     if (whole && member->scramble) member->scramble(reply, len);
-    return whole && member->reply(reply, len);
+    return whole;
+}
+
+// The receiver's bind answer, when one came in whole.
+bool took_reply() {
+    uint8_t reply[NRFFAM_MAX_PACKET] = {};
+    return read_answer(reply) && member->reply(reply, payload_len());
+}
+
+bool telemetry_on() {
+    const NrfReceiver *r = member->receiver;
+    return r && r->answer && (!r->on || r->on());
+}
+
+bool acknowledge_payloads() {
+    return telemetry_on() && member->receiver->ack_payloads && member->layer == NRF_PLAIN;
+}
+
+// The acknowledge payloads the last packets brought, each capped to its
+// buffer.
+void read_acknowledge_payloads() {
+    if (!(NRF24L01_ReadReg(REG_STATUS) & RX_DR)) return;
+    for (unsigned i = 0; i < RX_FIFO && !(NRF24L01_ReadReg(REG_FIFO_STATUS) & RX_EMPTY); i++) {
+        uint8_t payload[NRFFAM_MAX_PACKET] = {};
+        uint8_t len = std::min<uint8_t>(NRF24L01_GetDynamicPayloadSize(), NRFFAM_MAX_PACKET);
+        NRF24L01_ReadPayload(payload, len);
+        if (len) member->receiver->answer(payload, len);
+    }
+    NRF24L01_WriteReg(REG_STATUS, RX_DR);
+}
+
+// What came in since the last call: the acknowledge payloads, or the
+// answer while the receiver was open.
+void take_telemetry() {
+    if (acknowledge_payloads()) {
+        read_acknowledge_payloads();
+        return;
+    }
+    if (!hearing) return;
+    hearing = false;
+    uint8_t reply[NRFFAM_MAX_PACKET] = {};
+    if (read_answer(reply)) member->receiver->answer(reply, payload_len());
+    set_mode(RADIO_TX);
+}
+
+void build_next_data() {
+    const NrfReceiver *r = member->receiver;
+    if (!r || !r->other_packet) return build_data();
+    memset(packet, 0, sizeof(packet));
+    if (!r->other_packet(packet, payload_len())) return build_data();
+    seal(packet, payload_len());
+}
+
+// One data packet, then the receiver opened when telemetry is due.
+void send_data() {
+    take_telemetry();
+    build_next_data();
+    send(identity.hops[hop]);
+    hop = (uint8_t)((hop + 1) % identity.hop_count);
+    data_count++;
+    const NrfReceiver *r = member->receiver;
+    if (!acknowledge_payloads() && telemetry_on() && r->listen_every &&
+        data_count % r->listen_every == 0) {
+        set_mode(RADIO_RX);
+        hearing = true;
+    }
 }
 
 void set_address();
@@ -246,9 +321,7 @@ uint16_t packet_step() {
         if (--bind_left == 0) PROTOCOL_SetBindState(0);
         return period();
     }
-    build_data();
-    send(identity.hops[hop]);
-    hop = (uint8_t)((hop + 1) % identity.hop_count);
+    send_data();
     return period();
 }
 
@@ -263,11 +336,13 @@ uint16_t family_cb() {
 void chip_setup() {
     NRF24L01_Initialize();
     NRF24L01_SetTxRxMode(RADIO_TX);
-    NRF24L01_WriteReg(REG_EN_AA, 0);
+    bool acks = acknowledge_payloads();
+    NRF24L01_WriteReg(REG_EN_AA, acks ? 1 : 0);
     NRF24L01_WriteReg(REG_EN_RXADDR, 1);
     NRF24L01_WriteReg(REG_SETUP_RETR, 0);
-    NRF24L01_WriteReg(REG_DYNPD, 0);
-    NRF24L01_WriteReg(REG_FEATURE, 0);
+    if (acks) NRF24L01_Activate(ACTIVATE_FEATURES);
+    NRF24L01_WriteReg(REG_DYNPD, acks ? 1 : 0);
+    NRF24L01_WriteReg(REG_FEATURE, acks ? EN_DPL_ACK_PAY : 0);
     NRF24L01_SetBitrate(member->rate_of ? member->rate_of() : member->rate);
     NRF24L01_SetPower((uint8_t)power);
     set_address();
@@ -284,7 +359,8 @@ void start(const NrfMember &m, bool bind) {
     hop = 0, step = 0;
     bind_left = bind ? m.bind_packets : 0;
     waiting = bind && m.reply && !m.bind_packets;
-    listening = false;
+    listening = hearing = false;
+    data_count = 0;
     if (bind_left || waiting) PROTOCOL_SetBindState(waiting ? -1 : m.bind_state);
     CLOCK_StartTimer(1000, family_cb);
 }

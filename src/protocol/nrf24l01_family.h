@@ -58,6 +58,23 @@ struct NrfIdentity {
     int16_t bind_channel = -1; // -1: the first hop channel
 };
 
+// What a member exchanges with its receiver in the data phase besides the
+// data packets.
+struct NrfReceiver {
+    // A telemetry answer as read (CRC checked, unscrambled), at most one
+    // FIFO entry long.
+    void (*answer)(const uint8_t *data, uint8_t len);
+    bool (*on)(); // null: always listening
+    // After every listen_every-th data packet the receiver stays open until
+    // the next call; with ack_payloads (plain layer) every packet is sent
+    // with auto-acknowledge instead and its acknowledge payload read.
+    uint8_t listen_every;
+    bool ack_payloads;
+    // A packet in place of the next data packet: bytes 0 ... len - 2 (the
+    // sum follows); false sends the data packet. Null: none.
+    bool (*other_packet)(uint8_t *packet, uint8_t len);
+};
+
 struct NrfMember {
     NrfLayer layer;
     uint8_t rate; // NRF24L01_BR_*
@@ -86,11 +103,13 @@ struct NrfMember {
     // A packet period made of several callbacks: their delays in turn, the
     // packet going out on the first; empty: one packet per `period`.
     std::span<const uint16_t> steps = {};
+    const NrfReceiver *receiver = nullptr;
 };
 
 intptr_t NRFFAM_Cmds(const NrfMember &member, enum ProtoCmds cmd);
 
-// The first byte of every receiver's answer.
-constexpr uint8_t NRFFAM_ANSWER_MARK = 0xA6;
+// The first byte of every receiver's answer, and of a packet that sets the
+// receiver up (in place of a data packet).
+constexpr uint8_t NRFFAM_ANSWER_MARK = 0xA6, NRFFAM_CONFIG_MARK = 0xA7;
 // An answer that only says the receiver is there.
 bool NRFFAM_Answered(const uint8_t *data, uint8_t len);

@@ -9,6 +9,7 @@
 #include "platform/crc.h"
 #include "protocol/chips/nrf24l01.h"
 #include "protocol/chips/xn297.h"
+#include "protocol/nrf24l01_answer.h"
 #include "protocol/packet_fixture.h"
 #include "protocol/txid.h"
 
@@ -390,14 +391,6 @@ protected:
         for (unsigned i = 0; i < ms; i++) run_ms(1);
     }
 };
-
-// What a receiver on the current XN297 address puts on the air for a
-// payload: the bytes after the address, CRC included.
-Bytes xn297_answer(const Bytes &payload, BusRecorder &bus) {
-    XN297_WritePayload(payload.data(), (uint8_t)payload.size());
-    const Frames &f = bus.frames[SIM_NRF24L01];
-    return Bytes(f.back().begin() + 1 + 5, f.back().end());
-}
 
 TEST_F(NrfAnswers, Bugs3MiniKeepsTheReceiverIdOnlyFromAnAnswerWhoseCrcHolds) {
     use(48);

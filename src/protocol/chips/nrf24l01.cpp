@@ -1,5 +1,7 @@
 #include "protocol/chips/nrf24l01.h"
 
+#include <array>
+
 #include "platform/radio.h"
 #include "platform/stubs.h"
 #include "protocol/chips/hs6200.h"
@@ -137,10 +139,30 @@ int NRF24L01_Reset() {
     return 1;
 }
 
+namespace {
+
+constexpr uint16_t crc16_bit(uint16_t crc) {
+    return (uint16_t)(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+}
+
+// Whole bytes through a table: the XN297 CRC runs over every byte of each
+// packet sent and received, within the callbacks' budget.
+constexpr std::array<uint16_t, 256> crc16_table = [] {
+    std::array<uint16_t, 256> t{};
+    for (unsigned b = 0; b < t.size(); b++) {
+        auto crc = (uint16_t)(b << 8);
+        for (unsigned i = 0; i < 8; i++) crc = crc16_bit(crc);
+        t[b] = crc;
+    }
+    return t;
+}();
+
+} // namespace
+
 uint16_t crc16_update(uint16_t crc, uint8_t byte, uint8_t bits) {
+    if (bits == 8) return (uint16_t)((crc << 8) ^ crc16_table[(uint8_t)((crc >> 8) ^ byte)]);
     crc = (uint16_t)(crc ^ (byte << 8));
-    for (uint8_t i = 0; i < bits; i++)
-        crc = (uint16_t)(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    for (uint8_t i = 0; i < bits; i++) crc = crc16_bit(crc);
     return crc;
 }
 

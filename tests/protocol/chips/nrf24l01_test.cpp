@@ -80,6 +80,14 @@ TEST_F(Nrf24, CrcStepAndBitOrder) {
     EXPECT_EQ(bit_reverse(0xB4), 0x2D);
     EXPECT_EQ(crc16_update(0xFFFF, 0x00, 8), 0xE1F0); // CRC-16-CCITT of one zero byte
     EXPECT_EQ(crc16_update(0x0000, 0x80, 1), 0x1021);
+    // A whole byte is its eight bits one at a time.
+    for (uint16_t crc : {uint16_t{0x0000}, uint16_t{0xB5D2}, uint16_t{0xFFFF}, uint16_t{0x8001}})
+        for (unsigned b = 0; b < 256; b++) {
+            uint16_t bitwise = crc;
+            for (unsigned i = 0; i < 8; i++)
+                bitwise = crc16_update(bitwise, (uint8_t)(((b << i) & 0x80) ? 0x80 : 0), 1);
+            ASSERT_EQ(crc16_update(crc, (uint8_t)b, 8), bitwise) << crc << " " << b;
+        }
 }
 
 TEST_F(Nrf24, Xn297AddressesUseTheirLengthWithinThreeToFive) {
@@ -221,3 +229,92 @@ TEST_F(Nrf24, Xn297ReceptionChecksTheCrc) {
         EXPECT_EQ(Bytes(got, got + 4), ok ? Bytes(sent, sent + 4) : Bytes(4, 0));
     }
 }
+
+namespace {
+
+// A receive window as drivers write it, in either order of reading the
+// payload and clearing its RX_DR; the packet it brought, or nothing.
+Bytes read_then_clear() {
+    if (!(NRF24L01_GetStatus() & 0x40)) return {};
+    Bytes got(NRF24L01_GetDynamicPayloadSize());
+    NRF24L01_ReadPayload(got.data(), (uint8_t)got.size());
+    NRF24L01_WriteReg(0x07, 0x40);
+    return got;
+}
+
+Bytes clear_then_read() {
+    if (!(NRF24L01_GetStatus() & 0x40)) return {};
+    NRF24L01_WriteReg(0x07, 0x40);
+    Bytes got(NRF24L01_GetDynamicPayloadSize());
+    NRF24L01_ReadPayload(got.data(), (uint8_t)got.size());
+    return got;
+}
+
+TEST_F(Nrf24, AListeningDriverReceivesEveryQueuedPacketInEitherOrder) {
+    const Bytes sent[] = {{0x11, 0x12}, {0x21, 0x22, 0x23}, {0x31}, {0x41, 0x42, 0x43, 0x44}};
+    for (Bytes (*window)() : {read_then_clear, clear_then_read}) {
+        bus.attach(true);
+        NRF24L01_SetTxRxMode(RADIO_RX);
+        for (const Bytes &b : sent)
+            ASSERT_TRUE(RADIOSIM_Queue(SIM_NRF24L01, b.data(), (unsigned)b.size()));
+        for (const Bytes &b : sent) EXPECT_EQ(window(), b);
+        EXPECT_EQ(window(), Bytes{});
+        EXPECT_EQ(NRF24L01_ReadReg(0x17) & 0x03, 0x01); // RX_EMPTY
+    }
+}
+
+// Acknowledge payloads come back with packets sent while auto-acknowledge
+// and the payload features are on, one per packet, three at most held.
+TEST_F(Nrf24, AcknowledgePayloadsFillTheThreeEntryFifo) {
+    bus.attach(true);
+    NRF24L01_SetTxRxMode(RADIO_TX);
+    const uint8_t answers[5][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
+    for (const auto &a : answers) ASSERT_TRUE(RADIOSIM_Queue(SIM_NRF24L01, a, 2));
+    NRF24L01_WritePayload(data2, 2); // features off: no acknowledge payload
+    EXPECT_EQ(NRF24L01_GetStatus() & 0x40, 0);
+    NRF24L01_WriteReg(0x01, 0x01); // auto-acknowledge on pipe 0
+    NRF24L01_WriteReg(0x1D, 0x06); // dynamic and acknowledge payloads
+    // The FIFO's RX bits after each send: room, room, full, still full.
+    for (int fifo_status : {0x00, 0x00, 0x02, 0x02}) {
+        NRF24L01_WritePayload(data2, 2);
+        EXPECT_EQ(NRF24L01_GetStatus() & 0x4E, 0x40); // RX_DR, pipe 0
+        EXPECT_EQ(NRF24L01_ReadReg(0x17) & 0x03, fifo_status);
+        EXPECT_EQ(NRF24L01_GetDynamicPayloadSize(), 2);
+    }
+    EXPECT_EQ(RADIOSIM_Queued(SIM_NRF24L01), 2u); // the fourth send found the FIFO full
+    for (uint8_t want = 1; want <= 3; want++) {
+        uint8_t got[2] = {};
+        NRF24L01_ReadPayload(got, 2);
+        EXPECT_EQ(got[0], want);
+    }
+    EXPECT_EQ(NRF24L01_GetStatus() & 0x0E, 0x0E); // empty
+}
+
+} // namespace
+
+namespace {
+
+// With its CRC on and a static width the chip hears only packets of that
+// width; under the XN297 layer (CRC off) it takes whatever comes.
+TEST_F(Nrf24, AStaticWidthWithTheChipsCrcTakesOnlyThatLength) {
+    struct Case {
+        uint8_t config; // receiving, with or without the chip's CRC
+        uint8_t width;  // RX_PW_P0
+        unsigned len;
+        bool heard;
+    } cases[] = {{0x0F, 4, 4, true}, {0x0F, 4, 3, false}, {0x0F, 4, 5, false},
+                 {0x0F, 0, 3, true}, {0x07, 4, 3, true},  {0x07, 4, 6, true}};
+    const uint8_t sent[6] = {0xA6, 1, 2, 3, 4, 5};
+    for (const Case &c : cases) {
+        bus.attach(true);
+        NRF24L01_WriteReg(0x11, c.width);
+        ASSERT_TRUE(RADIOSIM_Queue(SIM_NRF24L01, sent, c.len));
+        NRF24L01_WriteReg(0x07, 0x70);
+        NRF24L01_WriteReg(0x00, c.config);
+        EXPECT_EQ((NRF24L01_GetStatus() & 0x40) != 0, c.heard)
+            << (int)c.config << " " << (int)c.width << " " << c.len;
+        EXPECT_EQ(RADIOSIM_Queued(SIM_NRF24L01), 0u);
+    }
+}
+
+} // namespace
