@@ -16,9 +16,17 @@ constexpr uint16_t steps[2] = {1000, 19000};
 constexpr uint8_t HOPS = 15, STEP = 7;
 static_assert(HOPS <= NRFFAM_MAX_HOPS);
 
+// Taken with the identity, so that a format changed on the options page
+// changes hops and payload together, at the next start.
+unsigned chosen_format = V1;
+
 unsigned format() {
+    return chosen_format;
+}
+
+void choose_format() {
     unsigned f = (unsigned)Model.proto_opts[OPT_FORMAT];
-    return f < FORMATS ? f : (unsigned)V1;
+    chosen_format = f < FORMATS ? f : (unsigned)V1;
 }
 
 // Six bits of b from bit 2j on, wrapping round the byte: the four windows of
@@ -46,6 +54,7 @@ void spread_hops(const uint8_t id[4], uint8_t *hops) {
 }
 
 void identity(NrfIdentity *id) {
+    choose_format();
     uint32_t s = NRFFAM_Identity(PROTOCOL_ID_SEED);
     for (unsigned k = 0; k < 4; k++) id->address[k] = (uint8_t)(s >> (24 - 8 * k));
     spread_hops(id->address, id->hops);

@@ -326,6 +326,25 @@ TEST_F(NrfFamily, SltPayloadFollowsTheFormat) {
     }
 }
 
+// A format changed on the options page changes nothing on the air until the
+// next start, which changes the payload and the hops together (a live length
+// with the old hops would fit no receiver).
+TEST_F(NrfFamily, SltTakesAChangedFormatAtTheNextStart) {
+    Model.num_channels = 13;
+    Model.proto_opts[0] = 0; // "V1"
+    start(23);
+    packets(20 + 1);
+    Model.proto_opts[0] = 4; // "MR100"
+    PROTOCOL_SetOptions();
+    bus.clear();
+    packets(1);
+    EXPECT_EQ(bytes(0).size(), 7u);
+    bus.clear();
+    start(23);
+    packets(1);
+    EXPECT_EQ(bytes(0).size(), 15u);
+}
+
 // One packet per period, binding or not, whichever way the member's period
 // is made up of callbacks.
 TEST_F(NrfFamily, PacketPeriods) {
