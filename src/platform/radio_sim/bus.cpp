@@ -45,21 +45,35 @@ void deselect(unsigned module) {
     bus.selected = NONE;
 }
 
-uint8_t xfer(uint8_t byte) {
-    if (bus.selected == NONE) return bus.answering ? 0xFF : byte;
+// The selected chip's answer to a byte. Every byte of every packet passes
+// here, so the watching and the answering bus each have their own
+// function rather than one that asks which it is.
+[[gnu::always_inline]] inline uint8_t clock_into_chip(uint8_t byte) {
     if (bus.records_frames && bus.frame_len < MAX_FRAME) bus.frame[bus.frame_len++] = byte;
-    uint8_t answer = bus.chip->byte(byte, bus.index++);
-    return bus.answering ? answer : byte;
+    return bus.chip->byte(byte, bus.index++);
 }
 
-uint8_t read3wire() {
-    if (bus.selected == NONE) return 0;
-    uint8_t answer = bus.chip->read3wire();
-    return bus.answering ? answer : 0;
+// This target's bus: the chip models follow, the driver reads its own bytes.
+uint8_t watching_xfer(uint8_t byte) {
+    if (bus.selected != NONE) clock_into_chip(byte);
+    return byte;
 }
 
-const RadioBus watching_bus = {select, deselect, xfer, read3wire, true};
-const RadioBus answering_bus = {select, deselect, xfer, read3wire, false};
+uint8_t answering_xfer(uint8_t byte) {
+    return bus.selected == NONE ? 0xFF : clock_into_chip(byte);
+}
+
+uint8_t watching_read3wire() {
+    if (bus.selected != NONE) bus.chip->read3wire();
+    return 0;
+}
+
+uint8_t answering_read3wire() {
+    return bus.selected == NONE ? 0 : bus.chip->read3wire();
+}
+
+const RadioBus watching_bus = {select, deselect, watching_xfer, watching_read3wire, true};
+const RadioBus answering_bus = {select, deselect, answering_xfer, answering_read3wire, false};
 
 } // namespace
 

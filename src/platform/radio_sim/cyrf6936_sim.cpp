@@ -32,7 +32,9 @@ void power_on() {
     c.reg[REG_TX_CFG] = 0x05;
 }
 
-void receive_window() {
+// Kept out of line: its packet copy would otherwise give every byte of
+// every frame a stack frame.
+[[gnu::noinline]] void receive_window() {
     SimPacket p;
     c.rx_pos = 0;
     if (!SIM_Take(SIM_CYRF6936, &p)) {
