@@ -174,6 +174,9 @@ void permanent_timer_done(uint8_t state, void *) {
 } // namespace
 
 void PAGE_ShowSafetyDialog() {
+    // A request queued before OK started the protocol has nothing left to
+    // ask; opening on it would ask again and restart the protocol.
+    if (!PROTOCOL_WaitingForSafe()) return;
     SafetyMask unsafe = unsafe_now();
     if (shown_as(Kind::Safety)) {
         if (unsafe.none()) {

@@ -244,6 +244,19 @@ TEST_F(SafetyDialog, WaitsForAnotherDialogAndIsNotOpenedWhenAlreadySafe) {
     EXPECT_TRUE(proto_state & PS_STARTED);
 }
 
+// The supervision asks for the dialog on every pass while the protocol
+// waits, so a request can still be queued when OK starts the protocol: it
+// must not open the dialog again (a second OK restarted the protocol).
+TEST_F(SafetyDialog, ARequestLeftFromBeforeOkOpensNothingOnceTheProtocolRuns) {
+    want_full({1});
+    PAGE_ShowSafetyDialog();
+    press_ok_of_one();
+    ASSERT_TRUE(proto_state & PS_STARTED);
+    PAGE_ShowSafetyDialog();
+    EXPECT_FALSE(open());
+    EXPECT_TRUE(proto_state & PS_STARTED);
+}
+
 TEST_F(Dialogs, BindingCountsDownAndCloses) {
     PAGE_ShowBindingDialog(1); // only an update: nothing open
     EXPECT_FALSE(open());
