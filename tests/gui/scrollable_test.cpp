@@ -61,6 +61,19 @@ protected:
         GUI_CreateScrollable(&s, 10, 40, 200, 120, ROW_HEIGHT, items, build_row, row_object,
                              sized ? row_units : nullptr, nullptr);
     }
+    // Shows each view in turn, each time expecting the screen a full redraw
+    // of it draws.
+    void expect_views_like_a_full_redraw(std::initializer_list<int> firsts) {
+        GUI_DrawScreen();
+        for (int first : firsts) {
+            SCOPED_TRACE(first);
+            GUI_ShowScrollableRowOffset(&s, first << 8);
+            GUI_RefreshScreen();
+            std::vector<uint8_t> scrolled(lcd.image, lcd.image + sizeof(lcd.image));
+            GUI_DrawScreen();
+            EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), lcd.image));
+        }
+    }
     GuiScrollable s{};
     GuiButton before{}, after{}; // objects around the scrollable
 };
@@ -223,15 +236,7 @@ int build_text_row(int absrow, int relrow, int y, void *) {
 TEST_F(Scrollable, AScrolledViewIsWhatAFullRedrawDraws) {
     GUI_CreateScrollable(&s, 10, 40, 200, 120, ROW_HEIGHT, 20, build_text_row, row_object, nullptr,
                          nullptr);
-    GUI_DrawScreen();
-    for (int first : {1, 2, 1, 5, 4}) {
-        SCOPED_TRACE(first);
-        GUI_ShowScrollableRowOffset(&s, first << 8);
-        GUI_RefreshScreen();
-        std::vector<uint8_t> scrolled(lcd.image, lcd.image + sizeof(lcd.image));
-        GUI_DrawScreen();
-        EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), lcd.image));
-    }
+    expect_views_like_a_full_redraw({1, 2, 1, 5, 4});
 }
 
 // Rows that change while the view moves: each row's texts can be edited,
@@ -369,15 +374,7 @@ TEST_F(Scrollable, RowsDrawingIntoTheNextAreDrawnWhole) {
     for (int r = 0; r < 20; r++) edited.name[r] = edited.value[r] = std::to_string(r);
     GUI_CreateScrollable(&s, 10, 40, 200, 120, ROW_HEIGHT, 20, build_edited_row, row_object,
                          nullptr, nullptr);
-    GUI_DrawScreen();
-    for (int first : {1, 2, 1}) {
-        SCOPED_TRACE(first);
-        GUI_ShowScrollableRowOffset(&s, first << 8);
-        GUI_RefreshScreen();
-        std::vector<uint8_t> moved(lcd.image, lcd.image + sizeof(lcd.image));
-        GUI_DrawScreen();
-        EXPECT_TRUE(std::equal(moved.begin(), moved.end(), lcd.image));
-    }
+    expect_views_like_a_full_redraw({1, 2, 1});
 }
 
 // The drawn background moves with the rows only where it is one colour: on a
