@@ -34,26 +34,7 @@ void open_window(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir) {
     TARGET().safe_point();
 }
 
-uint16_t clamped(int v, int limit) {
-    return (uint16_t)(v < 0 ? 0 : v > limit ? limit : v);
-}
-
 } // namespace
-
-void LCD_MarkInk(int x, int y, int w, int h) {
-    uint16_t x0 = clamped(x, LCD_WIDTH), y0 = clamped(y, LCD_HEIGHT),
-             x1 = clamped(x + w, LCD_WIDTH), y1 = clamped(y + h, LCD_HEIGHT);
-    if (x0 >= x1 || y0 >= y1) return;
-    LcdInk &ink = lcd.ink;
-    if (ink.x0 >= ink.x1) {
-        ink = {x0, y0, x1, y1};
-        return;
-    }
-    if (x0 < ink.x0) ink.x0 = x0;
-    if (y0 < ink.y0) ink.y0 = y0;
-    if (x1 > ink.x1) ink.x1 = x1;
-    if (y1 > ink.y1) ink.y1 = y1;
-}
 
 LcdInk LCD_InkBegin() {
     LcdInk before = lcd.ink;

@@ -38,7 +38,7 @@ void LCD_DrawStop();
 // takes it back and returns the ink since begin (pieces may nest).
 LcdInk LCD_InkBegin();
 LcdInk LCD_InkEnd(LcdInk before);
-void LCD_MarkInk(int x, int y, int w, int h);
+inline void LCD_MarkInk(int x, int y, int w, int h);
 bool LCD_InkWithin(const LcdInk &ink, int x, int y, int w, int h);
 // Moves h rows of w pixels from x, from_y to x, to_y (the areas may overlap).
 // All of both areas must be on the screen.
@@ -68,4 +68,21 @@ inline void LCD_PutPixel(unsigned x, unsigned y, Rgb c) {
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
+}
+
+// Inline: every glyph marks its ink.
+inline void LCD_MarkInk(int x, int y, int w, int h) {
+    auto clamped = [](int v, int limit) { return (uint16_t)(v < 0 ? 0 : v > limit ? limit : v); };
+    uint16_t x0 = clamped(x, LCD_WIDTH), y0 = clamped(y, LCD_HEIGHT),
+             x1 = clamped(x + w, LCD_WIDTH), y1 = clamped(y + h, LCD_HEIGHT);
+    if (x0 >= x1 || y0 >= y1) return;
+    LcdInk &ink = lcd.ink;
+    if (ink.x0 >= ink.x1) {
+        ink = {x0, y0, x1, y1};
+        return;
+    }
+    if (x0 < ink.x0) ink.x0 = x0;
+    if (y0 < ink.y0) ink.y0 = y0;
+    if (x1 > ink.x1) ink.x1 = x1;
+    if (y1 > ink.y1) ink.y1 = y1;
 }
