@@ -297,16 +297,16 @@ TEST_P(ScrollableMoves, TheScreenIsWhatAFullRedrawDraws) {
     steps.push_back(REFRESH);
     size_t drawn = 0;
     for (const Step &step : steps) {
-        GuiLabel &value = rows.value[step.row - s.cur_row];
+        auto value = [&] { return &rows.value[step.row - s.cur_row].header; };
         switch (step.what) {
         case Step::SHOW: GUI_ShowScrollableRowOffset(&s, step.row << 8); break;
         case Step::DOWN: key(BUT_DOWN); break;
         case Step::UP: key(BUT_UP); break;
         case Step::EDIT:
             edited.value[step.row] = "edited";
-            _GUI_Redraw(&value.header);
+            _GUI_Redraw(value());
             break;
-        case Step::SELECT: GUI_SetSelected(&value.header); break;
+        case Step::SELECT: GUI_SetSelected(value()); break;
         case Step::COVER:
             GUI_CreateButton(&after, 150, 60, BUTTON_96, nullptr, nullptr, nullptr);
             break;
