@@ -37,12 +37,14 @@ void open_window(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir) {
 } // namespace
 
 LcdInk LCD_InkBegin() {
+    lcd.ink_depth++;
     LcdInk before = lcd.ink;
     lcd.ink = {};
     return before;
 }
 
 LcdInk LCD_InkEnd(LcdInk before) {
+    lcd.ink_depth--;
     LcdInk piece = lcd.ink;
     lcd.ink = before;
     LCD_MarkInk(piece.x0, piece.y0, piece.x1 - piece.x0, piece.y1 - piece.y0);
@@ -233,6 +235,14 @@ void LCD_CopyRows(unsigned x, unsigned w, unsigned from_y, unsigned to_y, unsign
 void LCD_ForceUpdate() {
     if (!lcd.changed) return;
     lcd.changed = false;
+    // Inside a piece being measured the ink is only the piece's: the whole
+    // screen is shown then.
+    if (lcd.ink_depth) {
+        lcd.update = {0, 0, LCD_WIDTH, LCD_HEIGHT};
+    } else {
+        lcd.update = lcd.ink;
+        lcd.ink = {};
+    }
     TARGET().show_lcd();
     TARGET().process_events(false);
 }

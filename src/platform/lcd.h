@@ -15,7 +15,9 @@ struct LcdState {
     uint16_t x, y;                       // cursor
     int8_t dir;                          // row step, +1 or -1
     bool changed;                        // written since last shown
-    LcdInk ink;
+    LcdInk ink;                          // see LCD_InkBegin
+    uint8_t ink_depth;                   // pieces being measured
+    LcdInk update;                       // what LCD_ForceUpdate shows of it
     uint8_t image[LCD_HEIGHT * LCD_WIDTH * LCD_BYTES_PER_PIXEL]; // RGB rows, top first
 };
 extern LcdState lcd;
@@ -35,7 +37,8 @@ void LCD_DrawPixelRow(const uint16_t *colors, unsigned n);
 void LCD_OpenScreen();
 void LCD_DrawStop();
 // Ink measured around a piece of drawing: begin returns the ink so far, end
-// takes it back and returns the ink since begin (pieces may nest).
+// takes it back and returns the ink since begin (pieces may nest). Outside
+// every piece, the ink is what was drawn since the screen was last shown.
 LcdInk LCD_InkBegin();
 LcdInk LCD_InkEnd(LcdInk before);
 inline void LCD_MarkInk(int x, int y, int w, int h);
