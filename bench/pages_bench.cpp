@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
-#include <cstdlib>
 
 #include "config/display.h"
 #include "config/hardware.h"
@@ -179,7 +178,7 @@ void BM_ScrollableOneRow(benchmark::State &state) {
     enter_config();
     uint16_t shipped = Display.background.drawn_background;
     Display.background.drawn_background = (uint16_t)state.range(0);
-    double page_ns = getenv("NO_PAGE") ? 1 : page_change_ns();
+    double page_ns = page_change_ns();
     PAGE_RemoveAllObjects();
     GUI_CreateScrollable(&screen.rows, 20, 40, 440, 224, ROW_HEIGHT, NUM_ROWS, build_row, nullptr,
                          nullptr, nullptr);
