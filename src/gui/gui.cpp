@@ -390,15 +390,18 @@ uint32_t GUI_ScreenEpoch() {
     return screen_epoch;
 }
 
-bool GUI_OwnsItsBox(const GuiObject *obj) {
+bool GUI_Uncovered(const GuiObject *obj) {
     const GuiBox &b = obj->box;
-    if (FullRedraw || objDIALOG || fresh_background.active ||
-        !Display.background.drawn_background ||
-        (b.y < HEADER_BOTTOM && b.y + b.height > HEADER_BOTTOM))
-        return false;
+    if (FullRedraw) return false;
     for (const GuiObject *o = objHEAD; o; o = o->next)
         if (o != obj && overlaps(o->box, b.x, b.y, b.width, b.height)) return false;
     return true;
+}
+
+bool GUI_OwnsItsBox(const GuiObject *obj) {
+    const GuiBox &b = obj->box;
+    return !objDIALOG && !fresh_background.active && Display.background.drawn_background &&
+           (b.y >= HEADER_BOTTOM || b.y + b.height <= HEADER_BOTTOM) && GUI_Uncovered(obj);
 }
 
 void GUI_DrawBackground(uint16_t x, uint16_t y, uint16_t w, uint16_t h) {

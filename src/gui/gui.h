@@ -145,10 +145,13 @@ void GUI_DrawBackground(uint16_t x, uint16_t y, uint16_t w, uint16_t h);
 // holder watches them). While it stands, what an object drew is still on
 // the screen unless another object over it drew since.
 uint32_t GUI_ScreenEpoch();
-// Whether what the screen shows in obj's box is obj's own drawing on a
-// background of one colour, so that obj may move it within the box: no
-// full redraw pending, no dialog up, no other object over the box, and a
-// drawn background that keeps one colour inside it.
+// Whether nothing but obj draws in its box: no full redraw pending and no
+// other object over the box. With the screen epoch unchanged since obj was
+// drawn, its box then still shows that drawing.
+bool GUI_Uncovered(const GuiObject *obj);
+// Uncovered, and on a background of one colour, so that obj may move what
+// it drew within its box: no dialog up either, and a drawn background that
+// keeps one colour inside the box.
 bool GUI_OwnsItsBox(const GuiObject *obj);
 // The dirty row objects from from up to end (exclusive) drawn, the hidden
 // ones' boxes painted over; with fresh, the background paints inside it
