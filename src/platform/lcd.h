@@ -4,8 +4,8 @@
 
 constexpr int LCD_WIDTH = 480, LCD_HEIGHT = 272, LCD_BYTES_PER_PIXEL = 3;
 
-// The bounds of what was drawn: every window opened and pixel placed since
-// it was last taken (x1 and y1 outside; empty when x0 >= x1).
+// The bounds of what was drawn: every window opened, every pixel and glyph
+// placed, every row copied (x1 and y1 outside; empty when x0 >= x1).
 struct LcdInk {
     uint16_t x0, y0, x1, y1;
 };
