@@ -53,6 +53,20 @@ TEST(AirDecodeLog, PassesOverOtherLinesSkipsOtherChipsAndCountsLinesFromOne) {
     EXPECT_EQ(r.errors, (std::vector<std::string>{"line 3: bad byte 'zz'"}));
 }
 
+// A capture whose lines end in CR LF (edited or copied on another system)
+// decodes like the one written.
+TEST(AirDecodeLog, ReadsLinesEndingInCarriageReturnAsWritten) {
+    const std::string lf = "air 5 a7105 3 00\nair 6 cyrf6936 3 zz\nair 7 cyrf6936 3 00 01\n";
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::istringstream written(lf), converted(crlf);
+    DecodeResult a = AIR_DecodeLog(*AIR_FindDecoder("DAVE"), written, {});
+    DecodeResult b = AIR_DecodeLog(*AIR_FindDecoder("DAVE"), converted, {});
+    EXPECT_EQ(b.lines, a.lines);
+    EXPECT_EQ(b.errors, a.errors);
+    EXPECT_EQ(b.errors, (std::vector<std::string>{"line 2: bad byte 'zz'"}));
+}
+
 struct CommandCase {
     const char *arguments;
     int exit_code;
