@@ -93,4 +93,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, AirDecodeCommand,
                                            CommandCase{"--protocol DAVE a b", 2},
                                            CommandCase{"--protocol DAVE /nonexistent/air.log", 1}));
 
+// A directory named as the log is a read that fails: said with its reason.
+TEST(AirDecodeCommandLine, NamesWhyALogCannotBeRead) {
+    TempDir dir;
+    std::string command = std::string(AIR_DECODE) + " --protocol DAVE '" + dir.path() + "' 2>'" +
+                          dir.file("err") + "'";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(TEST_ReadFile(dir.file("err")),
+              "air_decode: cannot read " + dir.path() + ": Is a directory\n");
+}
+
 } // namespace
