@@ -75,10 +75,14 @@ int main(int argc, char **argv) {
     }
     if (files.empty() || files.size() > 2) return refused();
 
+    // Read through the stream, not its buffer: a failing read (a directory
+    // named as the log) then sets the stream's state instead of throwing.
     std::ifstream in(files[0], std::ios::binary);
-    std::vector<uint8_t> log((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-    if (!in.eof() && !in) {
+    std::vector<uint8_t> log;
+    char chunk[4096];
+    while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0)
+        log.insert(log.end(), chunk, chunk + in.gcount());
+    if (!in.is_open() || in.bad()) {
         fprintf(stderr, "datalog_csv: cannot read %s: %s\n", files[0], strerror(errno));
         return 1;
     }

@@ -70,6 +70,25 @@ TEST_F(RadioHeadless, PrintAirKeepsTheLatestPackets) {
     EXPECT_EQ(air, std::vector<std::string>(log.end() - 4096, log.end()));
 }
 
+// The reply goes in once the protocol listens: its start-up search for free
+// channels listens too and would take a reply queued before it. The values
+// show on the telemetry monitor (transmitter menu, one page right).
+TEST_F(RadioHeadless, AQueuedReplyReachesTheTelemetryMonitor) {
+    TEST_CopyShippedConfig(dir.path());
+    model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
+    RunResult r = run("radio model\nwait 500\n"
+                      "receive cyrf6936 30 7c 1b a0 37 08 1b 9c 37 4e 1b 9c 37 18 2f 8e\n"
+                      "wait 3000\nhold Exit 50\nwait 300\ntouch 16 16\nwait 100\nuntouch\n"
+                      "wait 300\nhold Right 50\nwait 500\nprint texts\n",
+                      "--radio-rate real");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    size_t title = r.out.rfind("\"Telemetry monitor\"");
+    ASSERT_NE(title, std::string::npos) << r.out;
+    std::string monitor = r.out.substr(title);
+    for (const char *volts : {"\"5.0V\"", "\"6.0V\"", "\"7.0V\""})
+        EXPECT_NE(monitor.find(volts), std::string::npos) << volts << "\n" << monitor;
+}
+
 TEST_F(RadioHeadless, ChipModelsDeliverReceivedPackets) {
     model("protocol=DAVE\nnum_channels=8\nfixed_id=1193046\n");
     // A voltage reply for id 0x123456, scrambled with the chip model's id.

@@ -143,6 +143,9 @@ TEST(DatalogCsv, CommandLine) {
     EXPECT_EQ(TEST_ReadFile(dir.file("err")), "datalog_csv: cannot read " +
                                                   dir.file("missing.bin") +
                                                   ": No such file or directory\n");
+    EXPECT_EQ(run_tool("'" + dir.path() + "'", dir), 1); // a directory, not a log
+    EXPECT_EQ(TEST_ReadFile(dir.file("err")),
+              "datalog_csv: cannot read " + dir.path() + ": Is a directory\n");
     EXPECT_EQ(run_tool("--layout jeti '" + log + "'", dir), 2);
     EXPECT_EQ(run_tool("", dir), 2);
     EXPECT_EQ(run_tool("--frobnicate '" + log + "'", dir), 2);

@@ -88,6 +88,8 @@ DecodeResult AIR_DecodeLog(const AirDecoder &decoder, std::istream &log,
     std::string line, error;
     AirPacket packet;
     for (unsigned number = 1; std::getline(log, line); number++) {
+        // A log that went through a CR LF line end reads as it was written.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("air ", 0) != 0) continue;
         if (!AIR_ParseLine(line, &packet, &error)) {
             result.errors.push_back("line " + std::to_string(number) + ": " + error);

@@ -86,10 +86,13 @@ int main(int argc, char **argv) {
         }
     }
     DecodeResult result = AIR_DecodeLog(*decoder, from_stdin ? std::cin : file, options);
+    int read_error = errno; // before the printing below can change it
     for (const std::string &line : result.lines) printf("%s\n", line.c_str());
     for (const std::string &error : result.errors)
         fprintf(stderr, "air_decode: %s: %s\n", from_stdin ? "-" : log, error.c_str());
     bool read_failed = from_stdin ? std::cin.bad() : file.bad();
-    if (read_failed) fprintf(stderr, "air_decode: reading %s failed\n", from_stdin ? "-" : log);
+    if (read_failed)
+        fprintf(stderr, "air_decode: cannot read %s: %s\n", from_stdin ? "-" : log,
+                strerror(read_error));
     return result.errors.empty() && !read_failed ? 0 : 1;
 }

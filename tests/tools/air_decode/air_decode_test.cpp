@@ -53,6 +53,20 @@ TEST(AirDecodeLog, PassesOverOtherLinesSkipsOtherChipsAndCountsLinesFromOne) {
     EXPECT_EQ(r.errors, (std::vector<std::string>{"line 3: bad byte 'zz'"}));
 }
 
+// A capture whose lines end in CR LF (edited or copied on another system)
+// decodes like the one written.
+TEST(AirDecodeLog, ReadsLinesEndingInCarriageReturnAsWritten) {
+    const std::string lf = "air 5 a7105 3 00\nair 6 cyrf6936 3 zz\nair 7 cyrf6936 3 00 01\n";
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::istringstream written(lf), converted(crlf);
+    DecodeResult a = AIR_DecodeLog(*AIR_FindDecoder("DAVE"), written, {});
+    DecodeResult b = AIR_DecodeLog(*AIR_FindDecoder("DAVE"), converted, {});
+    EXPECT_EQ(b.lines, a.lines);
+    EXPECT_EQ(b.errors, a.errors);
+    EXPECT_EQ(b.errors, (std::vector<std::string>{"line 2: bad byte 'zz'"}));
+}
+
 struct CommandCase {
     const char *arguments;
     int exit_code;
@@ -78,5 +92,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, AirDecodeCommand,
                                            CommandCase{"--protocol DAVE --id x", 2},
                                            CommandCase{"--protocol DAVE a b", 2},
                                            CommandCase{"--protocol DAVE /nonexistent/air.log", 1}));
+
+// A directory named as the log is a read that fails: said with its reason.
+TEST(AirDecodeCommandLine, NamesWhyALogCannotBeRead) {
+    TempDir dir;
+    std::string command = std::string(AIR_DECODE) + " --protocol DAVE '" + dir.path() + "' 2>'" +
+                          dir.file("err") + "'";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(TEST_ReadFile(dir.file("err")),
+              "air_decode: cannot read " + dir.path() + ": Is a directory\n");
+}
 
 } // namespace
