@@ -1,7 +1,8 @@
 // What the pages cost on the main loop, in the shipped theme: a page change
 // with the full redraw that follows it (and to and from Model setup), the
 // model list scrolled by one line (its preview picture follows), a
-// scrollable of 50 rows scrolled by one row (the rows rebuilt and redrawn),
+// scrollable of 50 rows scrolled by one row (the rows rebuilt and redrawn;
+// on a drawn background the rows that stay are moved instead),
 // a list box of 100 items scrolled by one line, the keyboard drawn whole,
 // and one move of its highlight; the mixer page's change and its set-up
 // screen's graphs while a stick moves; the monitors' slow-tick passes. Each
@@ -171,8 +172,12 @@ double page_change_ns() {
     return batches[BATCHES / 2];
 }
 
+// Argument 0: the shipped background picture; 1: the style's drawn
+// background, on which the rows that stay in view are moved.
 void BM_ScrollableOneRow(benchmark::State &state) {
     enter_config();
+    uint16_t shipped = Display.background.drawn_background;
+    Display.background.drawn_background = (uint16_t)state.range(0);
     double page_ns = page_change_ns();
     PAGE_RemoveAllObjects();
     GUI_CreateScrollable(&screen.rows, 20, 40, 440, 224, ROW_HEIGHT, NUM_ROWS, build_row, nullptr,
@@ -188,8 +193,9 @@ void BM_ScrollableOneRow(benchmark::State &state) {
     }
     state.counters["page_change"] = ns_since(start) / (double)state.iterations() / page_ns;
     PAGE_RemoveAllObjects();
+    Display.background.drawn_background = shipped;
 }
-BENCHMARK(BM_ScrollableOneRow);
+BENCHMARK(BM_ScrollableOneRow)->Arg(0)->Arg(1);
 
 // The mixer page from another page and back, each with its full redraw.
 void BM_MixerPageChangeAndFullRedraw(benchmark::State &state) {

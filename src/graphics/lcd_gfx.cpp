@@ -56,9 +56,9 @@ void plot(i64 x, i64 y, uint16_t color) {
 }
 
 // Shapes placed pixel by pixel open the whole screen: every pixel is
-// positioned, so the window only brackets the drawing.
+// positioned (and marks its ink), so the window only brackets the drawing.
 void points_start() {
-    LCD_DrawStart(0, 0, LCD_WIDTH - 1, LCD_HEIGHT - 1, 0);
+    LCD_OpenScreen();
 }
 
 void dashed(i64 x, i64 y, i64 len, int space, bool vertical, uint16_t color) {

@@ -409,6 +409,7 @@ unsigned draw_glyph(int x, int y, uint32_t c) {
     if (const AsciiGlyph *a = ascii_glyph(c)) {
         if (x >= 0 && y >= 0 && x + a->row_bytes / LCD_BYTES_PER_PIXEL <= LCD_WIDTH &&
             y + cur_str.height <= LCD_HEIGHT) {
+            LCD_MarkInk(x, y + a->first_row, a->row_bytes / LCD_BYTES_PER_PIXEL, a->rows);
             blend(*a, (unsigned)x, (unsigned)y);
             return a->width;
         }
@@ -421,6 +422,7 @@ unsigned draw_glyph(int x, int y, uint32_t c) {
             y0 = std::max<int64_t>(0, -(int64_t)y),
             y1 = std::min<int64_t>(cur_str.height, (int64_t)LCD_HEIGHT - y);
     if (x0 >= x1 || y0 >= y1) return g.width;
+    LCD_MarkInk(x + (int)x0, y + (int)y0, (int)(x1 - x0), (int)(y1 - y0));
     // Set bits of each column byte, found one by one; rows off the screen
     // are masked off the first and last byte.
     Rgb ink = LCD_Expand(cur_str.font_color);
@@ -440,10 +442,10 @@ unsigned draw_glyph(int x, int y, uint32_t c) {
     return g.width;
 }
 
-// Glyphs are placed pixel by pixel: one drawing window of the whole screen
-// brackets a string or a character.
+// Glyphs are placed pixel by pixel (each marks its ink): one drawing
+// window of the whole screen brackets a string or a character.
 void text_start() {
-    LCD_DrawStart(0, 0, LCD_WIDTH - 1, LCD_HEIGHT - 1, 0);
+    LCD_OpenScreen();
 }
 
 void print_char(uint32_t c) {

@@ -38,6 +38,8 @@ struct DialogArea {
 // drawn: their own background paints within it are skipped.
 DialogArea fresh_background;
 
+uint32_t screen_epoch;
+
 const GuiKindOps &ops(const GuiObject *obj) {
     return GUI_KindOps(obj->kind);
 }
@@ -134,6 +136,7 @@ void mark_all(GuiObject *head) {
 }
 
 void full_redraw() {
+    screen_epoch++;
     dlg_active.active = false;
     GUI_DrawBackground(0, 0, LCD_WIDTH, LCD_HEIGHT);
     // Widgets that paint their own background leave it alone meanwhile.
@@ -363,9 +366,15 @@ GuiObject *GUI_FindScrollableParent(const GuiObject *obj) {
 // ---- drawing ----
 
 void GUI_DrawObject(GuiObject *obj) {
+    LcdInk before = LCD_InkBegin();
     if (auto draw = ops(obj).draw) draw(obj);
     if (obj == objSELECTED && !ops(obj).rows) draw_selection_frame(obj);
     mark_clean(obj);
+    LcdInk ink = LCD_InkEnd(before);
+    const GuiBox &b = obj->box;
+    if (!(obj->flags & GUI_IN_SCROLLABLE) && !ops(obj).rows &&
+        !LCD_InkWithin(ink, b.x, b.y, b.width, b.height))
+        screen_epoch++;
 }
 
 void GUI_DrawObjects() {
@@ -375,6 +384,24 @@ void GUI_DrawObjects() {
         else
             GUI_DrawObject(o);
     }
+}
+
+uint32_t GUI_ScreenEpoch() {
+    return screen_epoch;
+}
+
+bool GUI_Uncovered(const GuiObject *obj) {
+    const GuiBox &b = obj->box;
+    if (FullRedraw) return false;
+    for (const GuiObject *o = objHEAD; o; o = o->next)
+        if (o != obj && overlaps(o->box, b.x, b.y, b.width, b.height)) return false;
+    return true;
+}
+
+bool GUI_OwnsItsBox(const GuiObject *obj) {
+    const GuiBox &b = obj->box;
+    return !objDIALOG && !fresh_background.active && Display.background.drawn_background &&
+           (b.y >= HEADER_BOTTOM || b.y + b.height <= HEADER_BOTTOM) && GUI_Uncovered(obj);
 }
 
 void GUI_DrawBackground(uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
@@ -404,33 +431,26 @@ void _GUI_RedrawUnderlyingObjects(uint16_t x, uint16_t y, uint16_t w, uint16_t h
     }
 }
 
-void GUI_HideObjects(GuiObject *start, GuiObject *modal) {
-    for (GuiObject *o = start ? start : modal ? modal : objHEAD; o; o = o->next) {
+namespace {
+
+void hide_objects(GuiObject *from, GuiObject *end) {
+    for (GuiObject *o = from; o != end; o = o->next) {
         if (is_hidden(o) && (o->flags & GUI_DIRTY)) {
             draw_background(o->box);
             mark_clean(o);
+            if (!(o->flags & GUI_IN_SCROLLABLE)) screen_epoch++;
         }
     }
 }
 
-namespace {
-
-// The objects from start drawn where dirty; the rows of a scrollable whose
-// whole box was just repainted are drawn with that box marked fresh, so
-// that each pixel's background is painted once.
-void refresh_objects(GuiObject *start, GuiObject *modal) {
-    for (GuiObject *o = start ? start : modal ? modal : objHEAD; o; o = o->next) {
+// The objects from from up to end drawn where dirty; a holder of rows
+// brings its own box up to date.
+void refresh_objects(GuiObject *from, GuiObject *end) {
+    for (GuiObject *o = from; o != end; o = o->next) {
         if (is_hidden(o)) continue;
-        if (GuiObject *rows = row_head(o)) {
-            bool repainted = o->flags & GUI_DIRTY;
-            if (repainted) {
-                draw_background(o->box);
-                mark_clean(o);
-                fresh_background = {true, o->box};
-            }
-            GUI_HideObjects(rows, nullptr);
-            refresh_objects(rows, nullptr);
-            fresh_background.active = false;
+        auto refresh_rows = ops(o).refresh_rows;
+        if (refresh_rows && row_head(o)) {
+            refresh_rows(o);
             continue;
         }
         if (!(o->flags & GUI_DIRTY)) continue;
@@ -441,6 +461,17 @@ void refresh_objects(GuiObject *start, GuiObject *modal) {
 }
 
 } // namespace
+
+void GUI_HideObjects(GuiObject *start, GuiObject *modal) {
+    hide_objects(start ? start : modal ? modal : objHEAD, nullptr);
+}
+
+void GUI_RefreshRowObjects(GuiObject *from, GuiObject *end, const GuiBox *fresh) {
+    if (fresh) fresh_background = {true, *fresh};
+    hide_objects(from, end);
+    refresh_objects(from, end);
+    fresh_background.active = false;
+}
 
 void _GUI_RefreshScreen(GuiObject *start) {
     GuiObject *modal = GUI_IsModal();
@@ -456,11 +487,12 @@ void _GUI_RefreshScreen(GuiObject *start) {
     if (dlg_active.active && !objDIALOG) {
         dlg_active.active = false;
         const GuiBox &b = dlg_active.box;
+        screen_epoch++;
         draw_background(b);
         _GUI_RedrawUnderlyingObjects(b.x, b.y, b.width, b.height);
     }
     GUI_HideObjects(start, modal);
-    refresh_objects(start, modal);
+    refresh_objects(start ? start : modal ? modal : objHEAD, nullptr);
 }
 
 void GUI_RefreshScreen() {

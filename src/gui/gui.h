@@ -87,6 +87,9 @@ struct GuiKindOps {
     GuiObject **(*rows)(GuiObject *obj) = nullptr;
     GuiObject *(*next_row)(GuiObject *obj, GuiObject *current) = nullptr;
     GuiObject *(*prev_row)(GuiObject *obj, GuiObject *current) = nullptr;
+    // Brings the rows on the screen up to date at a refresh: the whole box
+    // when the holder is dirty, else the dirty row objects.
+    void (*refresh_rows)(GuiObject *obj) = nullptr;
 };
 // The operations of a kind; a kind without a module has an empty entry.
 const GuiKindOps &GUI_KindOps(GuiKind kind);
@@ -136,6 +139,24 @@ void GUI_DrawObjects();
 // Repaints the page background in a rectangle (the dialog body colour while
 // a dialog is open). During a full redraw only the whole screen is painted.
 void GUI_DrawBackground(uint16_t x, uint16_t y, uint16_t w, uint16_t h);
+// Counts the paints over the screen that no object's own drawing in its box
+// accounts for: a full redraw, a closed dialog's area, a hidden object's
+// box, an object that drew outside its box (row objects excepted: their
+// holder watches them). While it stands, what an object drew is still on
+// the screen unless another object over it drew since.
+uint32_t GUI_ScreenEpoch();
+// Whether nothing but obj draws in its box: no full redraw pending and no
+// other object over the box. With the screen epoch unchanged since obj was
+// drawn, its box then still shows that drawing.
+bool GUI_Uncovered(const GuiObject *obj);
+// Uncovered, and on a background of one colour, so that obj may move what
+// it drew within its box: no dialog up either, and a drawn background that
+// keeps one colour inside the box.
+bool GUI_OwnsItsBox(const GuiObject *obj);
+// The dirty row objects from from up to end (exclusive) drawn, the hidden
+// ones' boxes painted over; with fresh, the background paints inside it
+// are skipped (it was just painted).
+void GUI_RefreshRowObjects(GuiObject *from, GuiObject *end, const GuiBox *fresh);
 void GUI_RedrawAllObjects();
 void _GUI_RedrawUnderlyingObjects(uint16_t x, uint16_t y, uint16_t w, uint16_t h);
 void GUI_HideObjects(GuiObject *start, GuiObject *modal);

@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/lcd.h"
+
 namespace {
+
+using RowMask = uint64_t;
+static_assert(SCROLLABLE_MAX_ROWS <= 64, "a row mask holds every row shown");
+
+constexpr RowMask row_bit(int row) {
+    return RowMask{1} << row;
+}
 
 GuiScrollable *as_scrollable(GuiObject *obj) {
     return reinterpret_cast<GuiScrollable *>(obj);
@@ -77,6 +86,64 @@ int count_selectable(const GuiObject *from) {
     return n;
 }
 
+int count_objects(const GuiObject *from) {
+    int n = 0;
+    for (; from; from = from->next) n++;
+    return n;
+}
+
+GuiObject *skip(GuiObject *from, int n) {
+    while (n-- > 0 && from) from = from->next;
+    return from;
+}
+
+void set_dirty(GuiObject *from, GuiObject *end, bool dirty) {
+    for (GuiObject *o = from; o != end; o = o->next) {
+        if (dirty)
+            o->flags |= GUI_DIRTY;
+        else
+            o->flags &= (uint8_t)~GUI_DIRTY;
+    }
+}
+
+// Whether a shown row's objects are on the screen as they are: none of them
+// changed, selected or pressed since it was drawn.
+bool row_unchanged(const GuiObject *from, const GuiObject *end) {
+    for (const GuiObject *o = from; o != end; o = o->next)
+        if ((o->flags & GUI_DIRTY) || o == objSELECTED || o == objTOUCHED) return false;
+    return true;
+}
+
+// The rows of the view from first that the screen already shows, as a mask
+// of that view: unchanged rows of the view built now that were drawn inside
+// their strips, wholly inside the box where they are and where they go.
+// Rows of other heights are not looked at.
+RowMask rows_on_screen(const GuiScrollable *s, int first) {
+    if (!s->head || !s->screen_confined || s->size_cb) return 0;
+    int fit = s->header.box.height / s->row_height;
+    RowMask kept = 0;
+    GuiObject *from = s->head;
+    for (int i = 0; i < s->visible_rows; i++) {
+        GuiObject *end = skip(from, s->row_objects[i]);
+        int row = s->cur_row + i, at = row - s->screen_first, to = row - first;
+        if (at >= 0 && at < fit && to >= 0 && to < fit && (s->screen_confined & row_bit(at)) &&
+            row_unchanged(from, end))
+            kept |= row_bit(to);
+        from = end;
+    }
+    return kept;
+}
+
+// The objects of the kept rows are taken as drawn: the refresh moves them.
+void keep_rows(GuiScrollable *s, RowMask kept) {
+    GuiObject *from = s->head;
+    for (int j = 0; j < s->visible_rows; j++) {
+        GuiObject *end = skip(from, s->row_objects[j]);
+        if (kept & row_bit(j)) set_dirty(from, end, false);
+        from = end;
+    }
+}
+
 GuiObject *last_of(GuiObject *head) {
     while (head && head->next) head = head->next;
     return head;
@@ -100,7 +167,9 @@ void build_rows(GuiScrollable *s, int first) {
         if (s->row_cb) s->row_cb(row, s->visible_rows, y, s->cb_data);
         // Counted rather than taken from the callback, so that bookmarks
         // and the walk agree with the objects as they are.
-        int n = count_selectable(before ? before->next : objHEAD);
+        GuiObject *made = before ? before->next : objHEAD;
+        int n = count_selectable(made);
+        s->row_objects[s->visible_rows] = (uint8_t)count_objects(made);
         s->row_selectable[s->visible_rows++] = (uint8_t)n;
         s->num_selectable = (uint8_t)(s->num_selectable + n);
         y += h;
@@ -133,8 +202,11 @@ int rebuild(GuiScrollable *s, int first, const GuiObject *tracked) {
     int old_first = s->cur_row, old_rows = s->visible_rows;
     uint8_t old_counts[SCROLLABLE_MAX_ROWS];
     std::copy(s->row_selectable, s->row_selectable + SCROLLABLE_MAX_ROWS, old_counts);
+    RowMask kept = rows_on_screen(s, first);
     remove_rows(s);
     build_rows(s, first);
+    keep_rows(s, kept);
+    s->moved = true;
     show_position(s);
     _GUI_Redraw(&s->header);
     if (index < 0) return -1;
@@ -160,6 +232,100 @@ int scroll(GuiObject *parent, uint8_t, int8_t step, void *) {
     int delta = step < 0 ? -rows : rows;
     scroll_to(s, first_row_for(s, s->cur_row + delta, delta));
     return -1;
+}
+
+// Draws the dirty row objects (over the box just painted when fresh is set)
+// and notes which rows drew inside their own strips. A row that drew
+// outside its strip may have drawn over another: then none is known to be
+// moved safely.
+void draw_rows(GuiScrollable *s, bool fresh) {
+    const GuiBox &b = s->header.box;
+    RowMask confined = 0;
+    bool spilt = false;
+    GuiObject *from = s->head;
+    for (int j = 0, y = b.y; j < s->visible_rows; j++) {
+        GuiObject *end = skip(from, s->row_objects[j]);
+        int h = s->row_height * units(s, s->cur_row + j);
+        LcdInk before = LCD_InkBegin();
+        GUI_RefreshRowObjects(from, end, fresh ? &b : nullptr);
+        if (LCD_InkWithin(LCD_InkEnd(before), b.x, y, b.width, h))
+            confined |= row_bit(j);
+        else
+            spilt = true;
+        from = end;
+        y += h;
+    }
+    // Rows drawn one by one over another view's: nothing is known of them.
+    if (!fresh && s->screen_first != s->cur_row) spilt = true;
+    s->screen_confined = spilt ? 0 : fresh ? confined : s->screen_confined & confined;
+    if (fresh) s->screen_epoch = GUI_ScreenEpoch();
+    s->screen_first = s->cur_row;
+}
+
+void paint_between(const GuiBox &b, int top, int bottom) {
+    if (bottom > top) GUI_DrawBackground(b.x, (uint16_t)top, b.width, (uint16_t)(bottom - top));
+}
+
+void draw_whole(GuiScrollable *s) {
+    const GuiBox &b = s->header.box;
+    GUI_DrawBackground(b.x, b.y, b.width, b.height);
+    set_dirty(s->head, nullptr, true);
+    draw_rows(s, true);
+}
+
+// Moves the rows that stay in view to where they now stand, then paints the
+// rest of the box and draws the rows that are not on the screen, as drawing
+// the whole box would. False (nothing done) when the screen may not show
+// the rows as drawn.
+bool move_rows(GuiScrollable *s) {
+    const GuiBox &b = s->header.box;
+    if (!s->screen_confined || s->screen_epoch != GUI_ScreenEpoch() || !GUI_OwnsItsBox(&s->header))
+        return false;
+    RowMask kept = 0;
+    GuiObject *from = s->head;
+    for (int j = 0; j < s->visible_rows; j++) {
+        GuiObject *end = skip(from, s->row_objects[j]);
+        if (row_unchanged(from, end))
+            kept |= row_bit(j);
+        else
+            set_dirty(from, end, true);
+        from = end;
+    }
+    if (!kept) return false;
+    int h = s->row_height, shift = (s->screen_first - s->cur_row) * h;
+    // Rows going up are moved from the top, rows going down from the bottom.
+    for (int i = 0; i < s->visible_rows; i++) {
+        int j = shift < 0 ? i : s->visible_rows - 1 - i;
+        if (!(kept & row_bit(j))) continue;
+        int to = b.y + j * h;
+        LCD_CopyRows(b.x, b.width, (unsigned)(to - shift), (unsigned)to, (unsigned)h);
+    }
+    // The kept rows lie wholly inside the box; the rest of it is painted.
+    int gap = b.y;
+    for (int j = 0; j < s->visible_rows; j++) {
+        if (!(kept & row_bit(j))) continue;
+        int y = b.y + j * h;
+        paint_between(b, gap, y);
+        gap = y + h;
+    }
+    paint_between(b, gap, b.y + b.height);
+    s->screen_first = s->cur_row;
+    draw_rows(s, true);
+    return true;
+}
+
+void refresh_rows(GuiObject *obj) {
+    GuiScrollable *s = as_scrollable(obj);
+    bool whole = obj->flags & GUI_DIRTY, moved = s->moved;
+    s->moved = false;
+    if (!whole) {
+        draw_rows(s, false);
+        return;
+    }
+    obj->flags &= (uint8_t)~GUI_DIRTY;
+    if (moved && move_rows(s) && s->screen_confined) return;
+    // A row drawn over the moved ones: the box is drawn whole instead.
+    draw_whole(s);
 }
 
 GuiObject **scrollable_rows(GuiObject *obj) {
@@ -190,6 +356,7 @@ const GuiKindOps GUI_SCROLLABLE_KIND = {
     .rows = scrollable_rows,
     .next_row = next_row,
     .prev_row = prev_row,
+    .refresh_rows = refresh_rows,
 };
 
 void GUI_CreateScrollable(GuiScrollable *scrollable, uint16_t x, uint16_t y, uint16_t width,
@@ -223,10 +390,10 @@ void GUI_DrawScrollable(GuiObject *obj) {
         GUI_DrawBackground(obj->box.x, obj->box.y, obj->box.width, obj->box.height);
         return;
     }
-    GuiObject *main = objHEAD;
-    objHEAD = s->head;
-    GUI_DrawObjects();
-    objHEAD = main;
+    // Drawn in a full redraw: the background is painted already.
+    s->moved = false;
+    set_dirty(s->head, nullptr, true);
+    draw_rows(s, true);
 }
 
 GuiObject *GUI_ScrollableGetNextSelectable(GuiScrollable *scrollable, GuiObject *current) {

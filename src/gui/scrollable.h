@@ -28,7 +28,14 @@ struct GuiScrollable {
     uint8_t visible_rows;   // rows shown
     uint8_t max_visible_rows;
     uint8_t row_selectable[SCROLLABLE_MAX_ROWS]; // of each row shown
-    GuiObject *head;                             // the row objects
+    uint8_t row_objects[SCROLLABLE_MAX_ROWS];    // objects of each row shown
+    // What the screen shows, so that a scroll moves the rows that stay in
+    // view instead of drawing them again:
+    bool moved;               // rebuilt since drawn; the rows to move are clean
+    uint8_t screen_first;     // the first row on the screen
+    uint64_t screen_confined; // rows from screen_first drawn inside their strips
+    uint32_t screen_epoch;    // GUI_ScreenEpoch() when they were drawn
+    GuiObject *head;          // the row objects
     GuiScrollbar scrollbar;
     ScrollableRowCallback row_cb;
     ScrollableGetObjCallback getobj_cb;

@@ -27,6 +27,13 @@ int thumb_offset(const GuiScrollbar *bar) {
     return (int)(pos * (unsigned)(bar->header.box.height - TRACK_MARGIN) / (bar->num_items - 1u));
 }
 
+// Whether the screen shows the bar as last drawn, its arrows as they are,
+// with a track that holds the thumb clear of the arrows.
+bool shown_as_drawn(const GuiScrollbar *bar) {
+    return bar->drawn && bar->drawn_state == bar->state && bar->header.box.height >= TRACK_MARGIN &&
+           bar->drawn_epoch == GUI_ScreenEpoch() && GUI_Uncovered(&bar->header);
+}
+
 void step(GuiScrollbar *bar, int8_t direction) {
     if (!bar->callback) return;
     int pos = bar->callback(bar->parent, bar->cur_pos, direction, bar->cb_data);
@@ -89,12 +96,24 @@ void GUI_DrawScrollbar(GuiObject *obj) {
     if (!can_scroll(bar)) return;
     const GuiBox &b = obj->box;
     const ScrollbarStyle &style = Display.scrollbar;
-    GUI_DrawImageHelper(b.x, b.y, &ARROW_UP, (bar->state & SCROLL_UP_HELD) ? 1 : 0);
-    LCD_FillRect(b.x, b.y + ARROW, b.width, b.height - 2 * ARROW, style.bg_color);
-    LCD_FillRoundRect(b.x + 2, b.y + ARROW + thumb_offset(bar), b.width - 4, THUMB, 3,
-                      style.fg_color);
-    GUI_DrawImageHelper(b.x, (uint16_t)(b.y + b.height - ARROW), &ARROW_DOWN,
-                        (bar->state & SCROLL_DOWN_HELD) ? 1 : 0);
+    int thumb = thumb_offset(bar);
+    bool moved_only = shown_as_drawn(bar);
+    if (moved_only) {
+        // Only the thumb moves: its old place becomes track again.
+        if (thumb == bar->drawn_thumb) return;
+        LCD_FillRect(b.x, b.y + ARROW + bar->drawn_thumb, b.width, THUMB, style.bg_color);
+    } else {
+        GUI_DrawImageHelper(b.x, b.y, &ARROW_UP, (bar->state & SCROLL_UP_HELD) ? 1 : 0);
+        LCD_FillRect(b.x, b.y + ARROW, b.width, b.height - 2 * ARROW, style.bg_color);
+    }
+    LCD_FillRoundRect(b.x + 2, b.y + ARROW + thumb, b.width - 4, THUMB, 3, style.fg_color);
+    if (!moved_only)
+        GUI_DrawImageHelper(b.x, (uint16_t)(b.y + b.height - ARROW), &ARROW_DOWN,
+                            (bar->state & SCROLL_DOWN_HELD) ? 1 : 0);
+    bar->drawn = true;
+    bar->drawn_state = bar->state;
+    bar->drawn_thumb = (uint16_t)thumb;
+    bar->drawn_epoch = GUI_ScreenEpoch();
 }
 
 unsigned GUI_TouchScrollbar(GuiObject *obj, TouchPoint point, int8_t press_type) {

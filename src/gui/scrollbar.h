@@ -27,6 +27,11 @@ struct GuiScrollbar {
     GuiObject *parent;
     ScrollbarCallback callback;
     void *cb_data;
+    // What the screen shows of it, so that a moved thumb is all that is drawn.
+    bool drawn;
+    uint8_t drawn_state;
+    uint16_t drawn_thumb; // offset below the up arrow
+    uint32_t drawn_epoch; // GUI_ScreenEpoch() when drawn
 };
 
 extern const GuiKindOps GUI_SCROLLBAR_KIND;

@@ -15,7 +15,9 @@ void LCD_Init() {
     CHAN_SetSticksPending();
 }
 
-void LCD_DrawStart(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir) {
+namespace {
+
+void open_window(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir) {
     lcd.xstart = x0;
     lcd.xend = x1;
     lcd.ystart = y0;
@@ -30,6 +32,36 @@ void LCD_DrawStart(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir) 
     }
     TARGET().process_events(true);
     TARGET().safe_point();
+}
+
+} // namespace
+
+LcdInk LCD_InkBegin() {
+    lcd.ink_depth++;
+    LcdInk before = lcd.ink;
+    lcd.ink = {};
+    return before;
+}
+
+LcdInk LCD_InkEnd(LcdInk before) {
+    lcd.ink_depth--;
+    LcdInk piece = lcd.ink;
+    lcd.ink = before;
+    LCD_MarkInk(piece.x0, piece.y0, piece.x1 - piece.x0, piece.y1 - piece.y0);
+    return piece;
+}
+
+bool LCD_InkWithin(const LcdInk &ink, int x, int y, int w, int h) {
+    return ink.x0 >= ink.x1 || (ink.x0 >= x && ink.y0 >= y && ink.x1 <= x + w && ink.y1 <= y + h);
+}
+
+void LCD_DrawStart(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1, int dir) {
+    LCD_MarkInk(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    open_window(x0, y0, x1, y1, dir);
+}
+
+void LCD_OpenScreen() {
+    open_window(0, 0, LCD_WIDTH - 1, LCD_HEIGHT - 1, 0);
 }
 
 // Rows of pixels are stored as little-endian words.
@@ -177,6 +209,7 @@ void LCD_DrawPixelRow(const uint16_t *colors, unsigned n) {
 }
 
 void LCD_DrawPixelXY(uint16_t x, uint16_t y, uint16_t color) {
+    LCD_MarkInk(x, y, 1, 1);
     lcd.xstart = x;
     lcd.x = x;
     lcd.y = y;
@@ -187,9 +220,29 @@ void LCD_DrawStop() {
     lcd.changed = true;
 }
 
+void LCD_CopyRows(unsigned x, unsigned w, unsigned from_y, unsigned to_y, unsigned h) {
+    size_t n = (size_t)w * LCD_BYTES_PER_PIXEL;
+    // Upward moves go from the top row, downward ones from the bottom row,
+    // so that no row is overwritten before it is copied.
+    for (unsigned i = 0; i < h; i++) {
+        unsigned r = to_y < from_y ? i : h - 1 - i;
+        memmove(pixel_at(x, to_y + r), pixel_at(x, from_y + r), n);
+    }
+    LCD_MarkInk((int)x, (int)to_y, (int)w, (int)h);
+    lcd.changed = true;
+}
+
 void LCD_ForceUpdate() {
     if (!lcd.changed) return;
     lcd.changed = false;
+    // Inside a piece being measured the ink is only the piece's: the whole
+    // screen is shown then.
+    if (lcd.ink_depth) {
+        lcd.update = {0, 0, LCD_WIDTH, LCD_HEIGHT};
+    } else {
+        lcd.update = lcd.ink;
+        lcd.ink = {};
+    }
     TARGET().show_lcd();
     TARGET().process_events(false);
 }

@@ -160,6 +160,19 @@ TEST_F(LcdGfx, ShapesSetExactlyTheirPixels) {
     }
 }
 
+// What a shape draws is within the area the next update shows: else the
+// window would keep the old pixels there.
+TEST_F(LcdGfx, ShapesAreShownWhereTheyDrew) {
+    for (const ShapeCase &c : SHAPES) {
+        SCOPED_TRACE(c.name);
+        TEST_FillScreen(PAPER);
+        EXPECT_EQ(TEST_ChangedOutsideShown(c.draw), 0);
+    }
+    EXPECT_EQ(TEST_ChangedOutsideShown([] { LCD_DrawLine(479, 0, 0, 271, INK); }), 0);
+    EXPECT_EQ(TEST_ChangedOutsideShown([] { LCD_DrawCircle(300, 200, 40, PAPER ^ 0xFFFF); }), 0);
+    EXPECT_EQ(TEST_ChangedOutsideShown([] { LCD_CopyRows(100, 50, 160, 20, 60); }), 0);
+}
+
 TEST_F(LcdGfx, HugeShapesFinishAndDrawOnlyWhatIsOnScreen) {
     LCD_DrawCircle(0, 0, 1 << 20, INK);
     LCD_FillCircle(0, 0, 70000, INK);

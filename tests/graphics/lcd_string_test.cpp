@@ -141,6 +141,31 @@ TEST_F(Text, TextOffTheLeftEdgeIsClipped) {
     EXPECT_EQ(TEST_CountOther(PAPER), 14);
 }
 
+// Glyphs drawn whole, cut at every edge, over lines, from a font held whole
+// and from one read glyph by glyph: all within the area the next update
+// shows.
+TEST_F(Text, TextIsShownWhereItDrew) {
+    unsigned held = letters();
+    std::vector<FontGlyph> glyphs = {blank(5, 60000)};
+    glyphs.insert(glyphs.end(), LETTERS.begin(), LETTERS.end());
+    unsigned unheld = install("huge", TEST_MakeFont(5, {{64, 67}}, glyphs));
+    struct Place {
+        int x, y;
+        const char *text;
+    };
+    const Place places[] = {{100, 100, "ABAB"}, {-2, 0, "AB"},      {476, 30, "ABAB"},
+                            {200, 269, "BA"},   {40, -3, "AB\nBA"}, {10, 20, "A\nB\nAB"}};
+    for (unsigned font : {held, unheld}) {
+        LCD_SetFont(font);
+        for (const Place &p : places) {
+            SCOPED_TRACE(testing::Message()
+                         << font << " " << p.text << " at " << p.x << "," << p.y);
+            EXPECT_EQ(TEST_ChangedOutsideShown([&] { LCD_PrintStringXY(p.x, p.y, p.text); }), 0);
+            EXPECT_EQ(TEST_ChangedOutsideShown([&] { LCD_PrintCharXY(p.x, p.y + 7, 'B'); }), 0);
+        }
+    }
+}
+
 TEST_F(Text, GlyphsLongerThanTheBufferAreCutButAdvanceInFull) {
     // 30 columns of 3 bytes: only 26 whole columns fit in 80 bytes.
     LCD_SetFont(install("wide", TEST_MakeFont(20, {{87, 87}}, {solid(20, 30)})));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "gui/button.h"
@@ -59,6 +60,19 @@ protected:
     void create(uint8_t items, bool sized = false) {
         GUI_CreateScrollable(&s, 10, 40, 200, 120, ROW_HEIGHT, items, build_row, row_object,
                              sized ? row_units : nullptr, nullptr);
+    }
+    // Shows each view in turn, each time expecting the screen a full redraw
+    // of it draws.
+    void expect_views_like_a_full_redraw(std::initializer_list<int> firsts) {
+        GUI_DrawScreen();
+        for (int first : firsts) {
+            SCOPED_TRACE(first);
+            GUI_ShowScrollableRowOffset(&s, first << 8);
+            GUI_RefreshScreen();
+            std::vector<uint8_t> scrolled(lcd.image, lcd.image + sizeof(lcd.image));
+            GUI_DrawScreen();
+            EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), lcd.image));
+        }
     }
     GuiScrollable s{};
     GuiButton before{}, after{}; // objects around the scrollable
@@ -222,14 +236,163 @@ int build_text_row(int absrow, int relrow, int y, void *) {
 TEST_F(Scrollable, AScrolledViewIsWhatAFullRedrawDraws) {
     GUI_CreateScrollable(&s, 10, 40, 200, 120, ROW_HEIGHT, 20, build_text_row, row_object, nullptr,
                          nullptr);
+    expect_views_like_a_full_redraw({1, 2, 1, 5, 4});
+}
+
+// Rows that change while the view moves: each row's texts can be edited,
+// and "tall" rows fill a value box that reaches 6 pixels into the next row.
+struct EditedRows {
+    std::string name[20], value[20];
+    bool tall = false;
+} edited;
+
+int build_edited_row(int absrow, int relrow, int y, void *) {
+    LabelStyle value_style = Display.font[DEFAULT_FONT];
+    if (edited.tall) {
+        value_style.style = LABEL_FILL;
+        value_style.fill_color = 0x8410;
+    }
+    GUI_CreateLabelBox(&rows.name[relrow], 10, (uint16_t)y, 0, 0, &Display.font[DEFAULT_FONT],
+                       nullptr, nullptr, edited.name[absrow].c_str());
+    GUI_CreateLabelBox(&rows.value[relrow], 120, (uint16_t)(y + 2), 60, edited.tall ? 24 : 16,
+                       &value_style, nullptr, touch_value, edited.value[absrow].c_str());
+    return 1;
+}
+
+// One thing done to the screen; REFRESH refreshes it.
+struct Step {
+    enum { SHOW, DOWN, UP, EDIT, SELECT, COVER, HIDE, REFRESH } what;
+    int row = 0; // SHOW: the first row; EDIT, SELECT: the row
+};
+struct MoveCase {
+    const char *name;
+    std::vector<Step> steps;   // a refresh follows the last
+    int texts_in_last_refresh; // strings it drew; -1: any
+    // An object over the box is painted over by the box, as the toolkit
+    // always did, where a full redraw draws it on top: not compared.
+    bool like_a_full_redraw = true;
+};
+constexpr Step REFRESH{Step::REFRESH};
+void PrintTo(const MoveCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ScrollableMoves : public Scrollable, public testing::WithParamInterface<MoveCase> {};
+
+// However the view moves, the screen is byte for byte what a full redraw of
+// the same state draws; where it moves by a few rows, only the rows that
+// come in or changed are drawn (two strings a row).
+TEST_P(ScrollableMoves, TheScreenIsWhatAFullRedrawDraws) {
+    static const char *const texts[] = {"1", "22222222", "333", "44444", "5", "6666666666"};
+    edited = {};
+    for (int r = 0; r < 20; r++) {
+        edited.name[r] = texts[r % 6];
+        edited.value[r] = texts[(r + 3) % 6];
+    }
+    const MoveCase &c = GetParam();
+    GUI_CreateScrollable(&s, 10, 40, 200, 120, ROW_HEIGHT, 20, build_edited_row, row_object,
+                         nullptr, nullptr);
     GUI_DrawScreen();
-    for (int first : {1, 2, 1, 5, 4}) {
-        SCOPED_TRACE(first);
-        GUI_ShowScrollableRowOffset(&s, first << 8);
-        GUI_RefreshScreen();
-        std::vector<uint8_t> scrolled(lcd.image, lcd.image + sizeof(lcd.image));
+    std::vector<Step> steps = c.steps;
+    steps.push_back(REFRESH);
+    size_t drawn = 0;
+    for (const Step &step : steps) {
+        auto value = [&] { return &rows.value[step.row - s.cur_row].header; };
+        switch (step.what) {
+        case Step::SHOW: GUI_ShowScrollableRowOffset(&s, step.row << 8); break;
+        case Step::DOWN: key(BUT_DOWN); break;
+        case Step::UP: key(BUT_UP); break;
+        case Step::EDIT:
+            edited.value[step.row] = "edited";
+            _GUI_Redraw(value());
+            break;
+        case Step::SELECT: GUI_SetSelected(value()); break;
+        case Step::COVER:
+            GUI_CreateButton(&after, 150, 60, BUTTON_96, nullptr, nullptr, nullptr);
+            break;
+        case Step::HIDE: GUI_SetHidden(&s.header, !(s.header.flags & GUI_HIDDEN)); break;
+        case Step::REFRESH:
+            drawn = TEST_DrawnTexts().size();
+            GUI_RefreshScreen();
+            break;
+        }
+    }
+    int last = (int)(TEST_DrawnTexts().size() - drawn);
+    std::vector<uint8_t> moved(lcd.image, lcd.image + sizeof(lcd.image));
+    GUI_DrawScreen();
+    EXPECT_EQ(std::equal(moved.begin(), moved.end(), lcd.image), c.like_a_full_redraw);
+    if (c.texts_in_last_refresh >= 0) {
+        EXPECT_EQ(last, c.texts_in_last_refresh);
+    }
+}
+
+const MoveCase MOVE_CASES[] = {
+    {"OneRowDown", {{Step::SHOW, 1}}, 2},
+    {"OneRowDownAndBack", {{Step::SHOW, 1}, REFRESH, {Step::SHOW, 0}}, 2},
+    {"OneRowAtATimeToTheEnd",
+     {{Step::SHOW, 10},
+      REFRESH,
+      {Step::SHOW, 11},
+      REFRESH,
+      {Step::SHOW, 12},
+      REFRESH,
+      {Step::SHOW, 13},
+      REFRESH,
+      {Step::SHOW, 14}},
+     2},
+    {"PastTheEndStopsThere", {{Step::SHOW, 13}, REFRESH, {Step::SHOW, 19}}, 2},
+    {"ThreeRowsUp", {{Step::SHOW, 8}, REFRESH, {Step::SHOW, 5}}, 6},
+    {"ThreeRowsDown", {{Step::SHOW, 5}, REFRESH, {Step::SHOW, 8}}, 6},
+    {"AWholeViewAway", {{Step::SHOW, 3}, REFRESH, {Step::SHOW, 9}}, 12},
+    {"TwiceBeforeOneRefresh", {{Step::SHOW, 3}, {Step::SHOW, 4}}, 8},
+    {"TheSelectionWalksDownPastTheView",
+     {{Step::SELECT, 4}, REFRESH, {Step::DOWN}, REFRESH, {Step::DOWN}, REFRESH, {Step::DOWN}},
+     -1},
+    {"TheSelectionWalksUpPastTheView",
+     {{Step::SHOW, 6},
+      {Step::SELECT, 7},
+      REFRESH,
+      {Step::UP},
+      REFRESH,
+      {Step::UP},
+      REFRESH,
+      {Step::UP}},
+     -1},
+    {"ARowChangedAfterTheScroll", {{Step::SHOW, 1}, {Step::EDIT, 3}}, 4},
+    {"ARowChangedBeforeTheScroll", {{Step::EDIT, 3}, {Step::SHOW, 1}}, 4},
+    {"AButtonOverTheBox", {{Step::COVER}, REFRESH, {Step::SHOW, 1}}, 12, false},
+    {"TheBoxWasHiddenMeanwhile", {{Step::HIDE}, REFRESH, {Step::HIDE}, {Step::SHOW, 1}}, 12},
+};
+INSTANTIATE_TEST_SUITE_P(Views, ScrollableMoves, testing::ValuesIn(MOVE_CASES),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// Rows that draw into the next one cannot be moved apart: the box is drawn
+// whole, as before.
+TEST_F(Scrollable, RowsDrawingIntoTheNextAreDrawnWhole) {
+    edited = {};
+    edited.tall = true;
+    for (int r = 0; r < 20; r++) edited.name[r] = edited.value[r] = std::to_string(r);
+    GUI_CreateScrollable(&s, 10, 40, 200, 120, ROW_HEIGHT, 20, build_edited_row, row_object,
+                         nullptr, nullptr);
+    expect_views_like_a_full_redraw({1, 2, 1});
+}
+
+// The drawn background moves with the rows only where it is one colour: on a
+// background picture, and across the header's edge, the box is drawn whole.
+TEST_F(Scrollable, ABackgroundThatChangesColourIsDrawnWhole) {
+    edited = {};
+    for (int r = 0; r < 20; r++) edited.name[r] = edited.value[r] = std::to_string(r);
+    for (bool picture : {true, false}) {
+        SCOPED_TRACE(picture);
+        Display.background.drawn_background = !picture;
+        GUI_CreateScrollable(&s, 10, picture ? 40 : 20, 200, 120, ROW_HEIGHT, 20, build_edited_row,
+                             row_object, nullptr, nullptr);
         GUI_DrawScreen();
-        EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), lcd.image));
+        size_t drawn = TEST_DrawnTexts().size();
+        GUI_ShowScrollableRowOffset(&s, 1 << 8);
+        GUI_RefreshScreen();
+        EXPECT_EQ(TEST_DrawnTexts().size() - drawn, 12u);
+        GUI_RemoveObj(&s.header);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "gui/scrollbar.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "gui/label.h"
 #include "list_fixture.h"
+#include "platform/lcd.h"
 
 namespace {
 
@@ -112,6 +115,50 @@ TEST_F(Scrollbar, ThumbAtBothEnds) {
         EXPECT_TRUE(TEST_PixelIs(108, c.thumb_y - 1, TRACK) || c.pos == 0) << (int)c.pos;
         EXPECT_TRUE(TEST_PixelIs(108, c.thumb_y + 10, TRACK) || c.pos != 0) << (int)c.pos;
         GUI_RemoveObj(&bar.header);
+    }
+}
+
+// A bar still on the screen as drawn has only its thumb drawn again when it
+// moves: the screen is then what a full redraw draws, and only the rows from
+// the old thumb to the new one are shown again. A held arrow or a bar hidden
+// meanwhile is drawn whole.
+TEST_F(Scrollbar, AMovedThumbIsAllThatIsDrawnAgain) {
+    create(20, 0); // thumb offsets: position * 58 / 19
+    GUI_DrawScreen();
+    struct Move {
+        const char *what;
+        std::function<void()> change;
+        int shown_rows;
+    } moves[] = {
+        {"one position down", [&] { GUI_SetScrollbar(&bar, 1); }, 3 + 10},
+        {"four more", [&] { GUI_SetScrollbar(&bar, 5); }, 12 + 10},
+        {"to the end", [&] { GUI_SetScrollbar(&bar, 19); }, 43 + 10},
+        {"beyond the end", [&] { GUI_SetScrollbar(&bar, 200); }, 0},
+        {"back up", [&] { GUI_SetScrollbar(&bar, 18); }, 4 + 10},
+        {"the up arrow held",
+         [&] {
+             GUI_CheckTouch({105, 45}, 0);
+         },
+         100},
+        {"and let go", [&] { GUI_TouchRelease(); }, 100},
+        {"hidden and shown",
+         [&] {
+             GUI_SetHidden(&bar.header, true);
+             GUI_RefreshScreen();
+             GUI_SetHidden(&bar.header, false);
+             GUI_SetScrollbar(&bar, 2);
+         },
+         100},
+    };
+    for (const Move &m : moves) {
+        SCOPED_TRACE(m.what);
+        m.change();
+        lcd.update = {};
+        GUI_RefreshScreen();
+        EXPECT_EQ(lcd.update.y1 - lcd.update.y0, m.shown_rows);
+        std::vector<uint8_t> drawn(lcd.image, lcd.image + sizeof(lcd.image));
+        GUI_DrawScreen();
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), lcd.image));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "support/screen.h"
 
+#include <cstring>
+
 #include "platform/lcd.h"
 
 void TEST_FillScreen(uint16_t color) {
@@ -32,4 +34,22 @@ int TEST_CountOther(uint16_t background) {
     for (int y = 0; y < LCD_HEIGHT; y++)
         for (int x = 0; x < LCD_WIDTH; x++) n += !TEST_PixelIs(x, y, background);
     return n;
+}
+
+int TEST_ChangedOutsideShown(const std::function<void()> &draw) {
+    lcd.changed = true;
+    LCD_ForceUpdate(); // what was drawn before is shown
+    std::vector<uint8_t> before(lcd.image, lcd.image + sizeof(lcd.image));
+    lcd.update = {};
+    draw();
+    LCD_ForceUpdate();
+    const LcdInk &a = lcd.update;
+    int outside = 0;
+    for (int y = 0; y < LCD_HEIGHT; y++)
+        for (int x = 0; x < LCD_WIDTH; x++) {
+            size_t at = (size_t)(y * LCD_WIDTH + x) * LCD_BYTES_PER_PIXEL;
+            bool shown = x >= a.x0 && x < a.x1 && y >= a.y0 && y < a.y1;
+            if (!shown && memcmp(&before[at], &lcd.image[at], LCD_BYTES_PER_PIXEL) != 0) outside++;
+        }
+    return outside;
 }

@@ -122,8 +122,12 @@ void open_window() {
     HOSTTICK_Acquire();
 }
 
+// Only the area written is drawn again: the image is clipped to it.
 void show_lcd() {
-    if (win.image) win.image->redraw();
+    const LcdInk &a = lcd.update;
+    if (!win.image || a.x0 >= a.x1 || a.y0 >= a.y1) return;
+    win.image->damage(FL_DAMAGE_USER1, win.image->x() + a.x0, win.image->y() + a.y0, a.x1 - a.x0,
+                      a.y1 - a.y0);
 }
 
 // Drawing operations ask for this by the thousand in one screen of text;
