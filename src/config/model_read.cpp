@@ -434,8 +434,14 @@ bool CONFIG_ReadTemplate(const char *name) {
 }
 
 int CONFIG_ReadLayout(const char *path) {
+    // A file that cannot be opened or read (reported by the reader) leaves
+    // the layout as it was: cleared first, the model would lose its own
+    // layout to a failed choice and save it lost.
+    const LayoutConfig kept = Model.layout;
     memset(&Model.layout, 0, sizeof(Model.layout));
-    return read_file(path, layout_handler) == 0;
+    int result = read_file(path, layout_handler);
+    if (result < 0) Model.layout = kept;
+    return result == 0;
 }
 
 int CONFIG_GetCurrentModel() {

@@ -261,9 +261,10 @@ const char *fixed_text(GuiObject *, const void *data) {
 void build_editor() {
     PAGE_RemoveAllObjects();
     mc.screen = LAYOUT_SCREEN_EDITOR;
-    const char *title = PAGE_GetName(7);
+    // No title either way: the add and configure icons and the X/Y selectors
+    // take the header's place where a title would go.
     if (Model.mixermode == MIXERMODE_STANDARD)
-        PAGE_ShowHeader_ExitOnly(title, return_to_model_menu);
+        PAGE_ShowHeader_ExitOnly(nullptr, return_to_model_menu);
     else
         PAGE_ShowHeader(nullptr);
     GUI_CreateIcon(&gui.add, ADD_X, 0, &ADD_ICON, open_add_dialog, nullptr);

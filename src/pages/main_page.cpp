@@ -89,8 +89,13 @@ const char *power_text(GuiObject *, const void *) {
     return MAINPAGE_TxPowerName(Model.tx_power);
 }
 
+// Cut to its box: a long name would run over the power and battery
+// read-outs beside it.
 const char *name_text(GuiObject *, const void *) {
-    return Model.name;
+    strlcpy(tempstring, Model.name, sizeof(tempstring));
+    MODELPAGE_FitText(tempstring, sizeof(tempstring), Display.font[MODELNAME_FONT].font,
+                      NAME_BOX.width);
+    return tempstring;
 }
 
 const char *clock_text(GuiObject *, const void *) {

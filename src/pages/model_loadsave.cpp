@@ -17,6 +17,7 @@
 #include "pages/page_objects.h"
 #include "pages/pages.h"
 #include "platform/files.h"
+#include "platform/notice.h"
 #include "platform/printf.h"
 #include "platform/strings.h"
 #include "protocol/protocol.h"
@@ -244,8 +245,10 @@ void act_on_choice() {
     case LIST_LOAD_MODEL: load_model(mp.chosen + 1); break;
     case LIST_COPY_MODEL: copy_model(mp.chosen + 1); break;
     case LIST_TEMPLATE:
+        // Queued: the list's screen is torn down right after this, and a
+        // dialog opened now would go with it unseen.
         if (!CONFIG_ReadTemplate(e.file))
-            PAGE_ShowWarning(_tr("Template"), _tr("The template could not be read."));
+            NOTICE_Warning(_tr("Template"), _tr("The template could not be read."));
         break;
     case LIST_ICON:
         if (mp.chosen == 0)

@@ -70,10 +70,19 @@ const char *pos_text(GuiObject *, const void *data) {
     return INPUT_ButtonName(Model.trims[index_of(data)].pos);
 }
 
+// Stepping into or out of a one-key step changes what the row's decrement
+// label shows; the label does not know, so every row's is redrawn.
+void redraw_decrement_labels() {
+    for (GuiLabel &label : list.neg)
+        if (label.header.flags & GUI_USED) _GUI_Redraw(&label.header);
+}
+
 const char *step_text(GuiObject *, int dir, void *data) {
     TrimDef &t = Model.trims[index_of(data)];
     bool changed = false;
+    bool was_one_key = one_key(t.step);
     t.step = stepped(t.step, dir, &changed);
+    if (changed && one_key(t.step) != was_one_key) redraw_decrement_labels();
     return TRIMPAGE_StepText(tempstring, TEMPSTRING_SIZE, t.step);
 }
 

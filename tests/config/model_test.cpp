@@ -398,8 +398,22 @@ TEST_F(ModelFile, ALayoutReplacesOnlyTheLayout) {
     EXPECT_EQ(layout_elements(), 1u);
     EXPECT_EQ(Model.layout.elem[0].type, ELEM_BATTERY);
     EXPECT_EQ(Model.layout.quickpage[1], 5);
-    EXPECT_EQ(CONFIG_ReadLayout("layout/missing.ini"), 0);
-    EXPECT_EQ(layout_elements(), 0u);
+}
+
+// A layout file that cannot be read is refused and the model keeps its own
+// layout, elements and quick pages: it is not emptied and saved empty.
+TEST_F(ModelFile, AnUnreadableLayoutKeepsTheModelsOwn) {
+    write("models/model1.ini", "name=Own\n[gui-480x272]\nBattery=30,50\nTxPower=60,80\n"
+                               "quickpage2=Trims\n");
+    write("layout/dir.ini/.keep", "");
+    for (const char *path : {"layout/missing.ini", "layout/dir.ini"}) {
+        SCOPED_TRACE(path);
+        CONFIG_ReadModel(1);
+        EXPECT_EQ(CONFIG_ReadLayout(path), 0);
+        EXPECT_EQ(layout_elements(), 2u);
+        EXPECT_EQ(Model.layout.elem[1].type, ELEM_TXPOWER);
+        EXPECT_EQ(Model.layout.quickpage[1], 5);
+    }
 }
 
 struct LayoutCase {

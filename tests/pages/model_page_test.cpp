@@ -155,6 +155,16 @@ TEST_F(ModelPage, ATemplateReplacesTheMixers) {
     EXPECT_EQ(key_of(saved, "channel3", "failsafe"), "");
 }
 
+// A template that cannot be read (here a directory named like one, listed
+// first) changes nothing and says so once the list has gone.
+TEST_F(ModelPage, ATemplateThatCannotBeReadIsReported) {
+    std::filesystem::create_directory(dir.file("filesystem/zuve12/template/aaa.ini"));
+    RunResult r =
+        run(file_op(2) + list_entry(0) + tap(ACTION_X, ACTION_Y) + "wait 500\n" + "print texts\n");
+    EXPECT_NE(r.out.find("The template could not be read."), std::string::npos) << r.out;
+    EXPECT_EQ(file("models/model1.ini"), shipped("models/model1.ini"));
+}
+
 // The shipped helicopter follows the standard pattern: right after start-up
 // it switches to the standard mixer, keeping each role's switch.
 TEST_F(ModelPage, TheShippedHelicopterSwitchesToTheStandardMixer) {

@@ -3,6 +3,8 @@
 // close with saving; the Trainer's first trim must be saved as edited.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "page_script.h"
@@ -68,5 +70,38 @@ TEST_P(TrimPage, TheEditIsSaved) {
 
 INSTANTIATE_TEST_SUITE_P(Edits, TrimPage, ::testing::ValuesIn(edits),
                          [](const auto &edit) { return std::string(edit.param.name); });
+
+// The text a run drew last into the first row's decrement column (148 to
+// 211 wide, its labels written at y 84).
+std::string shown_decrement(const std::string &out) {
+    std::istringstream in(out);
+    std::string line, shown;
+    while (std::getline(in, line)) {
+        int x = 0, y = 0;
+        char text[64] = "";
+        if (std::sscanf(line.c_str(), "text %d %d \"%63[^\"]\"", &x, &y, text) == 3 && y == 84 &&
+            x >= 148 && x < 212)
+            shown = text;
+    }
+    return shown;
+}
+
+// Stepping the first trim down from 0.1 on the list: 3 Pos, Momentary,
+// Toggle, On/Off. The two one-key steps show no decrement key, and the list
+// must show that at once, not on the next visit.
+TEST(TrimList, TheDecrementFollowsTheStepAtOnce) {
+    const struct {
+        int lefts;
+        const char *decrement;
+    } cases[] = {{1, "TRIMLV-"}, {2, "None"}, {3, "None"}, {4, "TRIMLV-"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lefts);
+        TempDir dir;
+        TEST_CopyShippedConfig(dir.path());
+        RunResult r = TEST_RunHeadless(
+            dir.path(), OPEN_PAGE + SCRIPT_Times(c.lefts, LIST_STEP_LEFT) + "print texts\n");
+        EXPECT_EQ(shown_decrement(r.out), c.decrement) << r.out;
+    }
+}
 
 } // namespace
