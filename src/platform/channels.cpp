@@ -278,6 +278,10 @@ bool CHAN_InputPending() {
     return controls.unseen.count != 0;
 }
 
+bool CHAN_InputFull() {
+    return controls.unseen.count == MAX_UNSEEN_FRAMES;
+}
+
 void SPITouch_Calibrate(int32_t xscale, int32_t yscale, int32_t xoffset, int32_t yoffset) {
     calibration = {xscale, yscale, xoffset, yoffset};
 }

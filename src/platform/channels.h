@@ -50,6 +50,9 @@ uint32_t CHAN_PressesSeen();
 // Frames that no pass has seen yet: the main loop must not sleep past the
 // next mixer tick while there are any.
 bool CHAN_InputPending();
+// As many frames wait as can: a further change would overwrite the last, so
+// a script driving the keys faster than passes take them waits for a pass.
+bool CHAN_InputFull();
 
 // The key mask of the frame (bit n - 1: key n held).
 uint32_t ScanButtons();

@@ -398,7 +398,8 @@ void read_script(FILE *in, const std::string &name, std::deque<Command> &out) {
     }
 }
 
-bool next_command(Command &cmd) {
+// The next command, read as it is needed; null at the end of the script.
+const Command *peek_command() {
     try {
         while (drv.queue.empty() && drv.lazy &&
                read_commands(drv.in, drv.script_name, &drv.line, drv.queue)) {
@@ -406,10 +407,28 @@ bool next_command(Command &cmd) {
     } catch (const ScriptError &e) {
         script_error(e.line, e.what.c_str(), e.text);
     }
-    if (drv.queue.empty()) return false;
+    return drv.queue.empty() ? nullptr : &drv.queue.front();
+}
+
+bool next_command(Command &cmd) {
+    if (!peek_command()) return false;
     cmd = drv.queue.front();
     drv.queue.pop_front();
     return true;
+}
+
+// A key or pen change that would overwrite a frame no pass has taken yet
+// (a script of many presses without waits) waits for the next pass.
+bool waits_for_a_pass() {
+    const Command *next = peek_command();
+    if (!next || !CHAN_InputFull()) return false;
+    switch (next->op) {
+    case Op::Key:
+    case Op::HostKey:
+    case Op::Touch:
+    case Op::Untouch: return true;
+    default: return false;
+    }
 }
 
 void print_texts() {
@@ -521,10 +540,13 @@ bool execute(const Command &cmd) {
     return false;
 }
 
-// Runs commands until one wakes the firmware or a wait gives it time.
+// Runs commands until one wakes the firmware or a wait gives it time; an
+// input change the firmware has no room for yet waits, the emulated time
+// running on, until a pass has taken a frame.
 // The end of the script closes the window without saving.
 bool run_commands() {
     while (!drv.powering && drv.budget == 0) {
+        if (waits_for_a_pass()) return false;
         Command cmd;
         if (!next_command(cmd)) {
             fflush(stdout);

@@ -104,10 +104,10 @@ TEST_F(Headless, MalformedLineIsNamedAndNothingRuns) {
 }
 
 TEST_F(Headless, MalformedArguments) {
-    for (const char *line : {"wait", "wait -5", "wait 1x", "touch 480 0", "touch 1", "hostkey F1",
-                             "print everything", "close maybe", "press Nothing", "trainer",
-                             "trainer 99", "trainer 3001", "trainer 1500 x",
-                             "trainer 1 2 3 4 5 6 7 8 9", "trainer off 1500"}) {
+    for (const char *line :
+         {"wait", "wait -5", "wait 1x", "touch 480 0", "touch 1", "hostkey F1", "print everything",
+          "close maybe", "press Nothing", "trainer", "trainer 99", "trainer 3001", "trainer 1500 x",
+          "trainer 1 2 3 4 5 6 7 8 9", "trainer off 1500"}) {
         RunResult r = run(std::string(line) + "\n");
         EXPECT_EQ(r.exit_code, 2) << line;
         EXPECT_NE(r.err.find("line 1"), std::string::npos) << line;
@@ -451,6 +451,21 @@ TEST(HeadlessSweep, EveryShortTrimPressMovesTheTrimOneStep) {
             before = now;
         }
     }
+}
+
+// Presses and releases with no wait between them come faster than passes
+// take them; each still reaches the firmware (the script waits for room
+// rather than overwriting a change no pass has seen).
+TEST(HeadlessSweep, PressesWithoutWaitsAreEachSeen) {
+    TempDir dir;
+    TEST_CopyShippedConfig(dir.path());
+    constexpr int PRESSES = 60;
+    std::string script = "wait 1000\nprint channels\n";
+    for (int k = 0; k < PRESSES; k++) script += "press TRIMLV+\nrelease TRIMLV+\n";
+    script += "wait 1000\nprint channels\n";
+    RunResult r = TEST_RunHeadless(dir.path(), script);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(values_of(r.out, "channels", 1)[0] - values_of(r.out, "channels")[0], PRESSES * 10);
 }
 
 } // namespace
