@@ -221,7 +221,9 @@ char *TIMER_Name(char *buf, size_t len, unsigned timer) {
 }
 
 const char *TIMER_KindName(unsigned kind) {
-    static constexpr const char *names[NUM_TIMER_KINDS] = {"stopwatch", "stop-prop", "countdown",
-                                                           "cntdn-prop", "permanent"};
+    // Marked for translation: the timer page shows them through _tr.
+    static constexpr const char *names[NUM_TIMER_KINDS] = {
+        _tr_noop("stopwatch"), _tr_noop("stop-prop"), _tr_noop("countdown"), _tr_noop("cntdn-prop"),
+        _tr_noop("permanent")};
     return kind < NUM_TIMER_KINDS ? names[kind] : "";
 }
