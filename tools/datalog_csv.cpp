@@ -65,7 +65,14 @@ int main(int argc, char **argv) {
             usage(stdout);
             return 0;
         } else if (strcmp(argv[i], "--layout") == 0) {
-            if (++i == argc || !layout_named(argv[i], &layout)) return refused();
+            if (++i == argc) {
+                fputs("datalog_csv: --layout needs a layout name\n", stderr);
+                return refused();
+            }
+            if (!layout_named(argv[i], &layout)) {
+                fprintf(stderr, "datalog_csv: unknown layout %s (dave, dsm or frsky)\n", argv[i]);
+                return refused();
+            }
         } else if (argv[i][0] == '-' && argv[i][1]) {
             fprintf(stderr, "datalog_csv: unknown option %s\n", argv[i]);
             return refused();

@@ -147,6 +147,14 @@ TEST(DatalogCsv, CommandLine) {
     EXPECT_EQ(TEST_ReadFile(dir.file("err")),
               "datalog_csv: cannot read " + dir.path() + ": Is a directory\n");
     EXPECT_EQ(run_tool("--layout jeti '" + log + "'", dir), 2);
+    EXPECT_EQ(TEST_ReadFile(dir.file("err"))
+                  .rfind("datalog_csv: unknown layout jeti (dave, dsm or frsky)\n"
+                         "usage: datalog_csv ",
+                         0),
+              0u);
+    EXPECT_EQ(run_tool("'" + log + "' --layout", dir), 2);
+    EXPECT_EQ(
+        TEST_ReadFile(dir.file("err")).rfind("datalog_csv: --layout needs a layout name\n", 0), 0u);
     EXPECT_EQ(run_tool("", dir), 2);
     EXPECT_EQ(run_tool("--frobnicate '" + log + "'", dir), 2);
     EXPECT_EQ(TEST_ReadFile(dir.file("err"))
