@@ -150,13 +150,5 @@ void initialize(bool bind) {
 } // namespace
 
 intptr_t FRSKY1WAY_Cmds(enum ProtoCmds cmd) {
-    intptr_t answer;
-    if (CC2500COMMON_LifeCycle(cmd, initialize, &answer)) return answer;
-    switch (cmd) {
-    case PCMD_MAX_CHANNELS:
-    case PCMD_DEFAULT_CHANNELS: return 8;
-    case PCMD_GET_OPTIONS: return reinterpret_cast<intptr_t>(frsky1way_opts);
-    case PCMD_TELEM_STATE: return PROTO_TELEM_UNSUPPORTED;
-    default: return 0;
-    }
+    return CC2500COMMON_SendOnlyCmds(cmd, initialize, {false, 8, frsky1way_opts});
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "air_decode.h"
+#include "frsky_bind.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ bool is_bind(const std::vector<uint8_t> &b) {
     for (unsigned i = 11; i < 17; i++)
         if (b[i]) return false;
     return true;
-}
-
-std::string bind_line(const AirPacket &packet) {
-    const std::vector<uint8_t> &b = packet.bytes;
-    char fields[120];
-    snprintf(fields, sizeof(fields), "id=%u index=%u hops=%u,%u,%u,%u,%u", b[3] | b[4] << 8, b[5],
-             b[6], b[7], b[8], b[9], b[10]);
-    return AIR_Bind(packet.us, fields);
 }
 
 std::string data_line(const AirPacket &packet) {
@@ -63,7 +56,7 @@ void decode(const AirPacket &packet, std::vector<std::string> &out) {
     uint32_t id = bind ? (uint32_t)(b[3] | b[4] << 8) : (uint32_t)(b[1] | b[2] << 8);
     if (state.options.has_id && id != (state.options.id & 0xFFFF))
         return out.push_back(AIR_Skip(packet.us, "another transmitter's id"));
-    if (bind) return out.push_back(bind_line(packet));
+    if (bind) return out.push_back(FRSKYBIND_Line(packet));
     if (b[5] != 0x01) return out.push_back(AIR_Skip(packet.us, "unknown packet kind"));
     out.push_back(data_line(packet));
 }

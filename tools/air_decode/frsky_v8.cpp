@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "air_decode.h"
+#include "frsky_bind.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ struct State {
 };
 State state;
 
-std::string bind_line(const AirPacket &packet) {
-    const std::vector<uint8_t> &b = packet.bytes;
-    char fields[120];
-    snprintf(fields, sizeof(fields), "id=%u index=%u hops=%u,%u,%u,%u,%u", b[3] | b[4] << 8, b[5],
-             b[6], b[7], b[8], b[9], b[10]);
-    return AIR_Bind(packet.us, fields);
-}
-
 std::string data_line(const AirPacket &packet) {
     const std::vector<uint8_t> &b = packet.bytes;
     unsigned seed = (unsigned)(b[3] | b[4] << 8);
@@ -71,7 +64,7 @@ void decode(const AirPacket &packet, std::vector<std::string> &out) {
     uint32_t id = bind ? (uint32_t)(b[3] | b[4] << 8) : (uint32_t)(b[1] | b[2] << 8);
     if (state.options.has_id && id != (state.options.id & 0x7FFF))
         return out.push_back(AIR_Skip(packet.us, "another transmitter's id"));
-    if (bind) return out.push_back(bind_line(packet));
+    if (bind) return out.push_back(FRSKYBIND_Line(packet));
     if (crc8(id_crc_start(b[1], b[2]), b) != b[14])
         return out.push_back(AIR_Skip(packet.us, "bad CRC"));
     out.push_back(data_line(packet));
